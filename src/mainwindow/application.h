@@ -1,0 +1,18 @@
+#pragma once
+#include <QApplication>
+#include <functional>
+
+// The application object: no exception ever crosses the event loop. A failure
+// that escapes a handler is shown in an error box and the program goes on.
+class VexApplication : public QApplication {
+    Q_OBJECT
+public:
+    VexApplication(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // How an escaped failure is shown; tests replace it to count reports.
+    std::function<void(const QString& text)> failureDisplay;
+
+    static void showFailure(const QString& text);
+};

@@ -1,0 +1,3 @@
+#include "mainwindow/startup.h"
+
+int main(int argc, char** argv) { return runVexilator(argc, argv); }

@@ -1,0 +1,121 @@
+#include "storage/file64.h"
+
+#include "storage/dll_loader.h"
+#include "util/error.h"
+
+namespace QV::util {
+
+namespace {
+[[noreturn]] void fail(const char* text) { throw Error(text); }
+} // namespace
+
+File64::File64Imp::File64Imp(const std::string& path, bool readOnly)
+    : driver_(DllLoader::current())
+{
+    if (!driver_ || !driver_->complete()) {
+        if (driver_ && driver_->missingDriverHook)
+            driver_->missingDriverHook(DllLoader::MissingText, DllLoader::MissingCaption);
+        driver_ = nullptr;
+        fail(errors::CantOpen);
+    }
+    const int32_t flags = QV_ACCESS_RAW | (readOnly ? QV_ACCESS_READ : QV_ACCESS_READWRITE);
+    handle_ = driver_->open(path.c_str(), flags, 0);
+    size_ = driver_->seek(handle_, 0, QV_SEEK_END);
+    windowStart_ = driver_->seek(handle_, 0, QV_SEEK_SET);
+    validLength_ = 0;
+    buffer_ = std::make_unique<uint8_t[]>(File64::WindowSize);
+    dirty_ = false;
+    if (handle_ > 0 && windowStart_ == 0) {
+        validLength_ = driver_->read(handle_, buffer_.get(), File64::WindowSize);
+        return;
+    }
+    if (handle_ > 0)
+        driver_->close(handle_);
+    fail(errors::CantOpen);
+}
+
+File64::File64Imp::~File64Imp()
+{
+    // Nothing may leave a destructor: a failed write-back here is lost to the
+    // caller, who had its chance through flush() or reopen().
+    try {
+        flush();
+    } catch (...) {
+    }
+    if (driver_ && handle_ > 0)
+        driver_->close(handle_);
+}
+
+int32_t File64::File64Imp::locate(int64_t offset)
+{
+    if (offset >= size_)
+        fail(errors::Seek);
+    if (windowStart_ <= offset && offset < windowStart_ + validLength_)
+        return int32_t(offset - windowStart_);
+    flush();
+    if (driver_->seek(handle_, offset, QV_SEEK_SET) < 0) {
+        validLength_ = 0;
+        fail(errors::Seek);
+    }
+    windowStart_ = offset;
+    validLength_ = driver_->read(handle_, buffer_.get(), File64::WindowSize);
+    if (validLength_ <= 0)
+        fail(errors::Read);
+    return 0;
+}
+
+uint8_t File64::File64Imp::readByte(int64_t offset) { return buffer_[locate(offset)]; }
+
+void File64::File64Imp::writeByte(int64_t offset, uint8_t value)
+{
+    buffer_[locate(offset)] = value;
+    dirty_ = true;
+}
+
+void File64::File64Imp::flush()
+{
+    if (!dirty_)
+        return;
+    if (driver_->seek(handle_, windowStart_, QV_SEEK_SET) < 0)
+        fail(errors::Seek);
+    // A short write is not success: write the rest until the whole window is
+    // down, and report a write that makes no progress.
+    int32_t done = 0;
+    while (done < validLength_) {
+        const int32_t n = driver_->write(handle_, buffer_.get() + done, uint32_t(validLength_ - done));
+        if (n <= 0)
+            fail(errors::Write);
+        done += n;
+    }
+    dirty_ = false;
+}
+
+void File64::File64Imp::discardCleanWindow()
+{
+    if (!dirty_)
+        validLength_ = 0;
+}
+
+File64::File64(const std::string& path, bool readOnly)
+    : imp_(std::make_unique<File64Imp>(path, readOnly))
+{
+}
+
+File64::~File64() = default;
+
+void File64::reopen(const std::string& path, bool readOnly)
+{
+    // Write back first; then open the new object before dropping the old one,
+    // so a failure at any step leaves this file on a live, usable object.
+    imp_->flush();
+    auto fresh = std::make_unique<File64Imp>(path, readOnly);
+    imp_ = std::move(fresh);
+}
+
+int64_t File64::size() const { return imp_->size(); }
+
+FilePosition File64::begin() const { return FilePosition(imp_.get(), 0); }
+
+FilePosition File64::end() const { return FilePosition(imp_.get(), imp_->size()); }
+
+} // namespace QV::util

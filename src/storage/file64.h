@@ -1,0 +1,116 @@
+#pragma once
+#include "util/nocopy.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class DllLoader;
+
+namespace QV::util {
+
+class FilePosition;
+
+// One open file, addressed by signed 64-bit offsets through a single window
+// of 65,536 bytes that starts at the offset that missed it.
+class File64 : NoCopy {
+public:
+    class File64Imp;
+    static constexpr int32_t WindowSize = 0x10000;
+
+    // path: 8-bit string as the file system spells it. Throws "Can't open file".
+    File64(const std::string& path, bool readOnly);
+    ~File64();
+
+    // Writes back, closes and opens again; measures the size afresh.
+    void reopen(const std::string& path, bool readOnly);
+
+    int64_t size() const;
+    FilePosition begin() const;
+    FilePosition end() const;
+    File64Imp& imp() const { return *imp_; }
+
+private:
+    std::unique_ptr<File64Imp> imp_;
+};
+
+class File64::File64Imp : NoCopy {
+public:
+    File64Imp(const std::string& path, bool readOnly);
+    ~File64Imp();
+
+    uint8_t readByte(int64_t offset);
+    void writeByte(int64_t offset, uint8_t value);
+    void flush();
+    // Moves the window if needed; returns the offset's index in the window.
+    int32_t locate(int64_t offset);
+    // Drops a clean window so the next access reads the file as it is now.
+    void discardCleanWindow();
+
+    int64_t size() const { return size_; }
+    int64_t windowStart() const { return windowStart_; }
+    int32_t validLength() const { return validLength_; }
+    bool dirty() const { return dirty_; }
+    const uint8_t* windowData() const { return buffer_.get(); }
+
+private:
+    DllLoader* driver_;
+    int32_t handle_ = -1;
+    int64_t size_ = 0;
+    int64_t windowStart_ = 0;
+    int32_t validLength_ = 0;
+    std::unique_ptr<uint8_t[]> buffer_;
+    bool dirty_ = false;
+};
+
+// A copyable name of one byte of a file. Arithmetic never checks bounds; only
+// reading and writing through the position do. Positions made before a
+// reopen of their file must not be used after it.
+class FilePosition {
+public:
+    FilePosition() = default;
+    FilePosition(File64::File64Imp* imp, int64_t offset)
+        : imp_(imp)
+        , offset_(offset)
+    {
+    }
+
+    int64_t offset() const { return offset_; }
+    void setOffset(int64_t offset) { offset_ = offset; }
+    File64::File64Imp* imp() const { return imp_; }
+
+    uint8_t readByte() const { return imp_->readByte(offset_); }
+    void writeByte(uint8_t value) const { imp_->writeByte(offset_, value); }
+
+    FilePosition operator+(int64_t n) const { return FilePosition(imp_, offset_ + n); }
+    FilePosition operator-(int64_t n) const { return FilePosition(imp_, offset_ - n); }
+    FilePosition& operator+=(int64_t n)
+    {
+        offset_ += n;
+        return *this;
+    }
+    FilePosition& operator-=(int64_t n)
+    {
+        offset_ -= n;
+        return *this;
+    }
+    FilePosition& operator++()
+    {
+        ++offset_;
+        return *this;
+    }
+    FilePosition operator++(int)
+    {
+        FilePosition old = *this;
+        ++offset_;
+        return old;
+    }
+    bool operator==(const FilePosition& o) const { return imp_ == o.imp_ && offset_ == o.offset_; }
+    bool operator!=(const FilePosition& o) const { return !(*this == o); }
+
+private:
+    File64::File64Imp* imp_ = nullptr;
+    int64_t offset_ = 0;
+};
+
+} // namespace QV::util

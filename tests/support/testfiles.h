@@ -1,0 +1,29 @@
+#pragma once
+// Files for tests, made in a temporary directory that goes with the object.
+#include <QTemporaryDir>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class TempFiles {
+public:
+    TempFiles();
+    // A file holding exactly these bytes.
+    std::string make(const std::string& name, const std::vector<uint8_t>& bytes);
+    // A sparse file of the given size (zeros), optionally with bytes planted.
+    std::string makeSparse(const std::string& name, int64_t size);
+    std::string path(const std::string& name) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+std::vector<uint8_t> readAll(const std::string& path);
+// Plain POSIX reads, bypassing everything of ours.
+std::vector<uint8_t> readAt(const std::string& path, int64_t offset, size_t count);
+void writeAt(const std::string& path, int64_t offset, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> pattern(size_t size, uint32_t seed = 1);
+
+} // namespace testsupport
