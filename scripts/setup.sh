@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need (run as root).
 set -euo pipefail
 packages=(build-essential cmake ninja-build ccache pkg-config
-          qt6-base-dev qt6-base-dev-tools libgl-dev
+          qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
           clang libclang-rt-14-dev
           xvfb xdotool x11-utils fonts-dejavu-core python3)
 missing=()

@@ -1,24 +1,33 @@
 #include "mainwindow/startup.h"
 
 #include "mainwindow/application.h"
+#include "mainwindow/desktop_ui.h"
+#include "mainwindow/mainform.h"
 #include "storage/dll_loader.h"
 
-#include <QLabel>
 #include <QMessageBox>
+#include <exception>
 
 int runVexilator(int argc, char** argv)
 {
+    // The driver comes first: no window exists before it is loaded.
     DllLoader driver;
     DllLoader::setCurrent(&driver);
     VexApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vexilator 2.0"));
-    driver.missingDriverHook = [](const char* text, const char* caption) {
-        QMessageBox::critical(nullptr, QString::fromLatin1(caption), QString::fromLatin1(text));
-    };
-    QLabel window(QStringLiteral("Vexilator 2.0"));
-    window.setWindowTitle(QStringLiteral("Vexilator 2.0"));
-    window.show();
-    const int rc = app.exec();
+    try {
+        QApplication::setApplicationName(QStringLiteral("Vexilator 2.0"));
+        DesktopUi ui;
+        driver.missingDriverHook = [&ui](const char* text, const char* caption) {
+            ui.error(nullptr, QString::fromLatin1(caption), QString::fromLatin1(text));
+        };
+        TVXForm window(ui);
+        window.show();
+        app.exec();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(nullptr, QApplication::applicationName(), QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        QMessageBox::critical(nullptr, QApplication::applicationName(), QString());
+    }
     DllLoader::setCurrent(nullptr);
-    return rc == 0 ? 0 : rc;
+    return 0;
 }

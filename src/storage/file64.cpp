@@ -90,10 +90,10 @@ void File64::File64Imp::flush()
     dirty_ = false;
 }
 
-void File64::File64Imp::discardCleanWindow()
+void File64::File64Imp::discardWindow()
 {
-    if (!dirty_)
-        validLength_ = 0;
+    validLength_ = 0;
+    dirty_ = false;
 }
 
 File64::File64(const std::string& path, bool readOnly)

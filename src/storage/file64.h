@@ -44,8 +44,9 @@ public:
     void flush();
     // Moves the window if needed; returns the offset's index in the window.
     int32_t locate(int64_t offset);
-    // Drops a clean window so the next access reads the file as it is now.
-    void discardCleanWindow();
+    // Drops the window, written back or not, so the next access reads the
+    // file as it is now.
+    void discardWindow();
 
     int64_t size() const { return size_; }
     int64_t windowStart() const { return windowStart_; }

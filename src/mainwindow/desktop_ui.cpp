@@ -1,0 +1,41 @@
+#include "mainwindow/desktop_ui.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QUrl>
+
+void DesktopUi::error(QWidget* parent, const QString& caption, const QString& text)
+{
+    QMessageBox::critical(parent, caption, text, QMessageBox::Ok);
+}
+
+void DesktopUi::information(QWidget* parent, const QString& text)
+{
+    QMessageBox::information(parent, QCoreApplication::applicationName(), text, QMessageBox::Ok);
+}
+
+QMessageBox::StandardButton DesktopUi::confirm(QWidget* parent, const QString& text)
+{
+    const auto answer = QMessageBox::question(parent, QStringLiteral("Confirm"), text,
+                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                              QMessageBox::Yes);
+    return answer == QMessageBox::Yes || answer == QMessageBox::No ? answer : QMessageBox::Cancel;
+}
+
+void DesktopUi::beep() { QApplication::beep(); }
+
+QStringList DesktopUi::openFiles(QFileDialog& dialog)
+{
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+bool DesktopUi::choosePrinter(QPrintDialog& dialog) { return dialog.exec() == QDialog::Accepted; }
+
+int DesktopUi::runModal(QDialog& dialog) { return dialog.exec(); }
+
+void DesktopUi::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }

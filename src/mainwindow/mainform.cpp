@@ -1,0 +1,322 @@
+#include "mainwindow/mainform.h"
+
+#include "page/page_form.h"
+#include "util/categorybuttons.h"
+#include "util/cellgrid.h"
+#include "util/uiseam.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kLegalNotice = " \u00A9 2026 Vexilator developers";
+
+std::string encodePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QString hex64(int64_t v)
+{
+    const uint64_t u = uint64_t(v);
+    return QStringLiteral("%1 %2")
+        .arg(uint32_t(u >> 32), 8, 16, QLatin1Char('0'))
+        .arg(uint32_t(u), 8, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+// The file system's read-only attribute: no write permission bit at all, or
+// none for this user.
+bool readOnlyAttribute(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return true;
+    return ::access(path.c_str(), W_OK) != 0;
+}
+
+} // namespace
+
+TVXForm::TVXForm(QV::util::UiSeam& ui, QWidget* parent)
+    : QMainWindow(parent)
+    , ui_(ui)
+{
+    setObjectName(QStringLiteral("VXForm"));
+    setWindowTitle(QStringLiteral("Vexilator 2.0"));
+    setMinimumSize(540, 400);
+    setGeometry(335, 88, 846, 666);
+    QFont f = font();
+    f.setPixelSize(11);
+    setFont(f);
+    setBackgroundRole(QPalette::Button);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setFixedHeight(19);
+    StatusBar1->setSizeGripEnabled(true);
+    setStatusBar(StatusBar1);
+    for (int width : {120, 400, 150, 60, 50}) {
+        auto* label = new QLabel(StatusBar1);
+        label->setFixedWidth(width);
+        label->setFrameShape(QFrame::StyledPanel);
+        StatusBar1->addWidget(label);
+        StatusPanels.push_back(label);
+    }
+    StatusPanels[4]->setText(QString::fromUtf8(kLegalNotice));
+
+    for (const char* name : {"open", "close", "exit", "blank", "print", "find", "next", "goto", "help", "about", "web",
+                             "save"})
+        MainImageList.emplace_back(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)));
+    for (const char* name : {"modified", "readonly", "unused"})
+        FileImages.emplace_back(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)));
+
+    auto* central = new QWidget(this);
+    auto* centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    setCentralWidget(central);
+    Splitter1 = new QSplitter(Qt::Vertical, central);
+    Splitter1->setHandleWidth(3);
+    Splitter1->setChildrenCollapsible(false);
+    Splitter1->setOpaqueResize(true);
+    centralLayout->addWidget(Splitter1);
+
+    Panel2 = new QWidget(Splitter1);
+    Panel2->setMinimumHeight(60);
+    Panel2->setMaximumHeight(120);
+    auto* p2 = new QVBoxLayout(Panel2);
+    p2->setContentsMargins(0, 0, 0, 0);
+    CategoryButtons1 = new QV::util::CategoryButtons(Panel2);
+    p2->addWidget(CategoryButtons1);
+    buildCommandBar();
+
+    Panel1 = new QWidget(Splitter1);
+    auto* p1 = new QVBoxLayout(Panel1);
+    p1->setContentsMargins(0, 0, 0, 0);
+    p1->setSpacing(0);
+    Browser1 = new QTextBrowser(Panel1);
+    Browser1->setFixedHeight(128);
+    Browser1->setOpenLinks(false);
+    p1->addWidget(Browser1);
+    FilePages = new QTabWidget(Panel1);
+    FilePages->setIconSize(QSize(16, 16));
+    p1->addWidget(FilePages, 1);
+    Splitter1->addWidget(Panel2);
+    Splitter1->addWidget(Panel1);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({61, 600});
+
+    OpenDialog1 = new QFileDialog(this, QStringLiteral("Open File(s)"));
+    OpenDialog1->setNameFilter(QStringLiteral("All files (*)"));
+    OpenDialog1->setFileMode(QFileDialog::ExistingFiles);
+    OpenDialog1->setSizeGripEnabled(true);
+
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    PrintDialog1 = new QPrintDialog(printer_.get(), this);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(200);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    Timer1->start();
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(20108);
+    connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
+    Timer2->start();
+}
+
+TVXForm::~TVXForm() = default;
+
+void TVXForm::buildCommandBar()
+{
+    auto* bar = CategoryButtons1;
+    auto add = [&](int cat, const char* caption, const char* hint, int icon, void (TVXForm::*handler)()) {
+        bar->addButton(cat, QString::fromLatin1(caption), QString::fromLatin1(hint), MainImageList.at(size_t(icon)),
+                       [this, handler] { (this->*handler)(); });
+    };
+    const int file = bar->addCategory(QStringLiteral("File"), QColor(255, 234, 255));
+    add(file, "Open", "open file", 0, &TVXForm::CategoryButtons1Categories0Items1Click);
+    add(file, "Close", "close file", 1, &TVXForm::CategoryButtons1Categories0Items0Click);
+    add(file, "Save", "save all", 11, &TVXForm::CategoryButtons1Categories0Items2Click);
+    add(file, "Exit", "exit", 2, &TVXForm::CategoryButtons1Categories0Items6Click);
+    const int tools = bar->addCategory(QStringLiteral("Tools"), QColor(255, 234, 255));
+    add(tools, "Print", "print current view", 4, &TVXForm::CategoryButtons1Categories1Items1Click);
+    const int find = bar->addCategory(QStringLiteral("Find"), QColor(240, 234, 255));
+    add(find, "Find", "find first", 5, &TVXForm::CategoryButtons1Categories2Items0Click);
+    add(find, "Next", "find next", 6, &TVXForm::CategoryButtons1Categories2Items1Click);
+    add(find, "Goto", "go to address", 7, &TVXForm::CategoryButtons1Categories2Items2Click);
+    const int help = bar->addCategory(QStringLiteral("Help"), QColor(250, 235, 229));
+    add(help, "Help", "help", 8, &TVXForm::CategoryButtons1Categories3Items0Click);
+    add(help, "About", "about", 9, &TVXForm::CategoryButtons1Categories3Items1Click);
+    add(help, "Web", "open web site", 10, &TVXForm::CategoryButtons1Categories3Items2Click);
+}
+
+TPageForm* TVXForm::pageAt(int tab) const
+{
+    QWidget* sheet = FilePages->widget(tab);
+    return sheet ? sheet->findChild<TPageForm*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+TPageForm* TVXForm::ActivePageForm() const
+{
+    const int i = FilePages->currentIndex();
+    return i < 0 ? nullptr : pageAt(i);
+}
+
+void TVXForm::setTabIcon(int tab, int image)
+{
+    QWidget* sheet = FilePages->widget(tab);
+    if (!sheet || sheet->property("imageIndex").toInt() == image)
+        return;
+    sheet->setProperty("imageIndex", image);
+    FilePages->setTabIcon(tab, image < 0 ? QIcon() : FileImages.at(size_t(image)));
+}
+
+int TVXForm::tabIcon(int tab) const
+{
+    QWidget* sheet = FilePages->widget(tab);
+    return sheet ? sheet->property("imageIndex").toInt() : -1;
+}
+
+int64_t TVXForm::QueryFileSize(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    const int64_t size = ::fstat(fd, &st) == 0 ? int64_t(st.st_size) : -1;
+    ::close(fd);
+    return size;
+}
+
+void TVXForm::CategoryButtons1Categories0Items1Click()
+{
+    const QStringList files = ui_.openFiles(*OpenDialog1);
+    for (const QString& path : files) {
+        try {
+            openFile(path);
+        } catch (const std::exception&) {
+            // Anything else ends this file only; the next one goes on.
+        }
+    }
+}
+
+void TVXForm::openFile(const QString& path)
+{
+    const std::string native = encodePath(path);
+    const QString name = QFileInfo(path).fileName();
+    if (QueryFileSize(native) == 0) {
+        ui_.error(this, QStringLiteral("Error"), QStringLiteral("Zero file size: ") + name);
+        return;
+    }
+    auto sheet = std::make_unique<QWidget>();
+    auto* sheetLayout = new QVBoxLayout(sheet.get());
+    sheetLayout->setContentsMargins(0, 0, 0, 0);
+    const int index = FilePages->addTab(sheet.get(), name);
+    QWidget* tab = sheet.release(); // the page control owns it now
+    tab->setProperty("imageIndex", -1);
+    const bool readOnly = readOnlyAttribute(native);
+    TPageForm* page = nullptr;
+    try {
+        try {
+            page = new TPageForm(tab, readOnly, native, ui_);
+        } catch (...) {
+            page = new TPageForm(tab, true, native, ui_);
+        }
+    } catch (const std::exception& e) {
+        ui_.error(this, QStringLiteral("Error"), QString::fromLatin1(e.what()));
+        delete tab;
+        return;
+    } catch (...) {
+        delete tab;
+        throw;
+    }
+    setTabIcon(index, readOnly ? 1 : -1);
+    FilePages->setCurrentIndex(index);
+    page->BinGrid->setFocus();
+}
+
+void TVXForm::CategoryButtons1Categories0Items0Click()
+{
+    TPageForm* page = ActivePageForm();
+    if (!page)
+        return;
+    if (!page->ConfirmSave())
+        return;
+    int i = FilePages->currentIndex();
+    if (i == FilePages->count() - 1)
+        i = FilePages->count() - 2;
+    QWidget* sheet = FilePages->currentWidget();
+    delete page;
+    delete sheet;
+    FilePages->setCurrentIndex(i);
+}
+
+void TVXForm::CategoryButtons1Categories0Items2Click()
+{
+    for (int i = 0; i < FilePages->count(); ++i) {
+        TPageForm* page = pageAt(i);
+        if (!page)
+            continue;
+        page->CommitEdits();
+        setTabIcon(i, page->ReadOnly ? 1 : -1);
+    }
+}
+
+void TVXForm::CategoryButtons1Categories0Items6Click() { close(); }
+
+void TVXForm::closeEvent(QCloseEvent* event)
+{
+    for (int i = 0; i < FilePages->count(); ++i) {
+        TPageForm* page = pageAt(i);
+        if (!page)
+            continue;
+        if (!page->ConfirmSave()) {
+            FilePages->setCurrentIndex(i);
+            event->ignore();
+            return;
+        }
+        setTabIcon(i, page->ReadOnly ? 1 : -1);
+    }
+    event->accept();
+}
+
+void TVXForm::CategoryButtons1Categories1Items1Click() {}
+void TVXForm::CategoryButtons1Categories2Items0Click() {}
+void TVXForm::CategoryButtons1Categories2Items1Click() {}
+void TVXForm::CategoryButtons1Categories2Items2Click() {}
+void TVXForm::CategoryButtons1Categories3Items0Click() {}
+void TVXForm::CategoryButtons1Categories3Items1Click() {}
+void TVXForm::CategoryButtons1Categories3Items2Click() {}
+
+void TVXForm::Timer1Timer() { UpdateStatusBar(); }
+
+void TVXForm::UpdateStatusBar()
+{
+    TPageForm* page = ActivePageForm();
+    if (!page)
+        return;
+    StatusPanels[0]->setText(hex64(page->CursorOffset));
+    StatusPanels[1]->setText(QFile::decodeName(QByteArray::fromStdString(page->Path)));
+    StatusPanels[2]->setText(QString::number(page->File.size()) + QStringLiteral(" bytes"));
+    StatusPanels[3]->setText(page->ReadOnly ? QStringLiteral("read only")
+                             : page->Edits.hasEdits() ? QStringLiteral("modified")
+                                                      : QString());
+    setTabIcon(FilePages->currentIndex(), page->ReadOnly ? 1 : page->Edits.hasEdits() ? 0 : -1);
+}
+
+void TVXForm::Timer2Timer() {}

@@ -1,0 +1,83 @@
+#pragma once
+#include <QMainWindow>
+#include <QIcon>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QFileDialog;
+class QLabel;
+class QPrintDialog;
+class QPrinter;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
+class QTextBrowser;
+class QTimer;
+class TPageForm;
+
+namespace QV::util {
+class CategoryButtons;
+class UiSeam;
+} // namespace QV::util
+
+// The main window: command buttons, news banner, file tabs and status bar.
+class TVXForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TVXForm(QV::util::UiSeam& ui, QWidget* parent = nullptr);
+    ~TVXForm() override;
+
+    // Components, in declaration order.
+    QStatusBar* StatusBar1 = nullptr;
+    std::vector<QIcon> MainImageList;
+    QV::util::CategoryButtons* CategoryButtons1 = nullptr;
+    QFileDialog* OpenDialog1 = nullptr;
+    QTimer* Timer1 = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QWidget* Panel1 = nullptr;
+    QTabWidget* FilePages = nullptr;
+    QTextBrowser* Browser1 = nullptr;
+    QWidget* Panel2 = nullptr;
+    QPrintDialog* PrintDialog1 = nullptr;
+    QTimer* Timer2 = nullptr;
+    std::vector<QIcon> FileImages;
+    std::vector<QLabel*> StatusPanels;
+
+    TPageForm* ActivePageForm() const;
+    TPageForm* pageAt(int tab) const;
+    static int64_t QueryFileSize(const std::string& path);
+    // -1: no icon, 0: pending edits, 1: read-only.
+    void setTabIcon(int tab, int image);
+    int tabIcon(int tab) const;
+
+    // File commands.
+    void CategoryButtons1Categories0Items1Click(); // Open
+    void CategoryButtons1Categories0Items0Click(); // Close
+    void CategoryButtons1Categories0Items2Click(); // Save
+    void CategoryButtons1Categories0Items6Click(); // Exit
+    // Tools, Find and Help commands.
+    void CategoryButtons1Categories1Items1Click(); // Print
+    void CategoryButtons1Categories2Items0Click(); // Find
+    void CategoryButtons1Categories2Items1Click(); // Next
+    void CategoryButtons1Categories2Items2Click(); // Goto
+    void CategoryButtons1Categories3Items0Click(); // Help
+    void CategoryButtons1Categories3Items1Click(); // About
+    void CategoryButtons1Categories3Items2Click(); // Web
+
+    // Opens one file into a new tab, as the Open command does for each file.
+    void openFile(const QString& path);
+
+    void Timer1Timer();
+    void UpdateStatusBar();
+    void Timer2Timer();
+
+protected:
+    void closeEvent(QCloseEvent* event) override; // FormClose
+
+private:
+    void buildCommandBar();
+    QV::util::UiSeam& ui_;
+    std::unique_ptr<QPrinter> printer_;
+};

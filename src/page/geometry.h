@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+
+// View arithmetic of a file page: how many bytes a row holds, how the grids
+// are sized, and how 64-bit offsets map onto a 1,000,000-step scroll bar.
+namespace geometry {
+
+constexpr int32_t ScrollMax = 1000000;
+
+struct GridLayout {
+    int bytesPerRow = 0;   // N
+    int rowHeight = 0;     // h + 2
+    int rowCount = 0;      // rows shown
+    int binWidth = 0;      // width of the hex grid (one hex column wider than its columns)
+    int addressWidth = 0;  // column 0 of the hex grid
+    int hexCellWidth = 0;  // columns 1..N of the hex grid
+    int textFixedWidth = 4;
+    int textCellWidth = 0; // columns 1..N of the text grid
+};
+
+// w, h: width of "W" and height of "WW" in the grids' font.
+GridLayout layoutGrids(int panelWidth, int gridHeight, int w, int h);
+
+struct ScrollBarState {
+    double scale = 0;       // file bytes per scroll step
+    int32_t position = 0;   // thumb
+    int64_t lineStep = 0;   // may lie outside what a scroll bar accepts
+    int64_t pageStep = 0;
+};
+
+ScrollBarState syncScrollBar(int64_t fileSize, int64_t topOffset, int bytesPerRow, int32_t bytesPerPage);
+
+enum class ScrollCode { LineUp, LineDown, PageUp, PageDown, ThumbPosition, ThumbTrack, Top, Bottom, EndScroll };
+
+// The new top offset for a scroll event, clamped to 0 .. start of the last
+// byte's row. Throws "assertion failure" when bytesPerRow < 2.
+int64_t scrollTop(ScrollCode code, int32_t thumb, int64_t topOffset, int64_t fileSize, int bytesPerRow,
+                  int rowsShown, double scale);
+
+inline int64_t rowOfOffset(int64_t offset, int bytesPerRow) { return offset / bytesPerRow; }
+
+// Converts toward zero to a signed 64-bit integer, saturating where a double
+// has no 64-bit value.
+int64_t trunc64(double v);
+
+} // namespace geometry

@@ -1,0 +1,126 @@
+#include "page/page_form.h"
+
+#include "page/navigation.h"
+#include "util/cellgrid.h"
+#include "util/uiseam.h"
+
+#include <QScrollBar>
+#include <optional>
+
+using QV::util::CellGrid;
+
+namespace {
+
+std::optional<navigation::Key> tableKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Left:
+        return navigation::Key::Left;
+    case Qt::Key_Right:
+        return navigation::Key::Right;
+    case Qt::Key_Up:
+        return navigation::Key::Up;
+    case Qt::Key_Down:
+        return navigation::Key::Down;
+    case Qt::Key_PageUp:
+        return navigation::Key::PageUp;
+    case Qt::Key_PageDown:
+        return navigation::Key::PageDown;
+    case Qt::Key_Home:
+        return navigation::Key::Home;
+    case Qt::Key_End:
+        return navigation::Key::End;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+void TPageForm::BinGridKeyDown(CellGrid*, int key, Qt::KeyboardModifiers modifiers)
+{
+    const auto k = tableKey(key);
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    if (k && ctrl && (*k == navigation::Key::Up || *k == navigation::Key::Down)) {
+        ScrollBar1Scroll(*k == navigation::Key::Up ? geometry::ScrollCode::LineUp : geometry::ScrollCode::LineDown,
+                         ScrollBar1->sliderPosition());
+    } else if (k) {
+        const bool shiftOrAlt = modifiers & (Qt::ShiftModifier | Qt::AltModifier);
+        CursorOffset = navigation::moveCursor(*k, ctrl, shiftOrAlt, CursorOffset,
+                                              {FileSize, BytesPerRow(), BytesPerPage()});
+        if (CursorOffset < TopOffset()) {
+            GotoOffset(CursorOffset);
+        } else if (CursorOffset >= TopOffset() + BytesPerPage()) {
+            TopPosition.setOffset((RowOfOffset(CursorOffset) - RowsShown() + 1) * BytesPerRow());
+            SyncScrollBar();
+        }
+        RedrawGrids();
+        UpdateCommonTypes(CursorOffset);
+    }
+    SelectEditRow();
+}
+
+bool TPageForm::BinGridSelectCell(CellGrid*, int column, int row)
+{
+    const int64_t offset = CellOffset(row, column);
+    if (column < 1 || offset >= FileSize)
+        return false;
+    CursorOffset = offset;
+    RedrawGrids();
+    UpdateCommonTypes(CursorOffset);
+    SelectEditRow();
+    return true;
+}
+
+void TPageForm::GotoOffset(int64_t offset)
+{
+    const int64_t c = std::max<int64_t>(0, std::min(offset, FileSize - 1));
+    TopPosition.setOffset(RowOfOffset(c) * BytesPerRow());
+    SyncScrollBar();
+    CursorOffset = c;
+    const int col = int(c % BytesPerRow()) + 1;
+    for (CellGrid* g : {TextGrid, BinGrid}) {
+        g->setRow(0);
+        g->setCol(col);
+    }
+    // The grids' selections above may have passed through other cells.
+    CursorOffset = c;
+    RedrawGrids();
+    UpdateCommonTypes(CursorOffset);
+}
+
+void TPageForm::BinGridKeyPress(CellGrid*, QChar character)
+{
+    if (ReadOnly) {
+        ui_.beep();
+        return;
+    }
+    const uint8_t old = effectiveByte(CursorOffset);
+    const uint8_t c = uint8_t(character.unicode() & 0xFF);
+    int d;
+    if (c >= 0x30 && c <= 0x39)
+        d = c - 0x30;
+    else if (c >= 0x61 && c <= 0x66)
+        d = c - 0x57;
+    else if (c >= 0x41 && c <= 0x46)
+        d = c - 0x37;
+    else
+        return;
+    recordByte(CursorOffset, uint8_t((old * 16 + d) % 256));
+    RedrawGrids();
+    UpdateCommonTypes(CursorOffset);
+    if (editsSheetShowing())
+        FillEditGrid();
+}
+
+void TPageForm::TextGridKeyPress(CellGrid*, QChar character)
+{
+    if (ReadOnly) {
+        ui_.beep();
+        return;
+    }
+    recordByte(CursorOffset, uint8_t(character.unicode() & 0xFF));
+    BinGridKeyDown(TextGrid, Qt::Key_Right, Qt::NoModifier);
+    if (editsSheetShowing())
+        FillEditGrid();
+}

@@ -1,0 +1,97 @@
+#include "page/page_form.h"
+
+#include "util/cellgrid.h"
+#include "util/codepage.h"
+
+#include <QPainter>
+
+using QV::util::CellGrid;
+
+bool TPageForm::IsPrintable(uint8_t b)
+{
+    return (b >= 0x20 && b <= 0x7E) || (b >= 0x80 && b <= 0xAF) || (b >= 0xE0 && b <= 0xFE);
+}
+
+QString TPageForm::CellText(int row, int column, bool hex)
+{
+    if (column == 0) {
+        if (!hex)
+            return QStringLiteral(" ");
+        const uint64_t offset = uint64_t(CellOffset(row, 0));
+        return QStringLiteral("%1 %2")
+            .arg(uint32_t(offset >> 32), 8, 16, QLatin1Char('0'))
+            .arg(uint32_t(offset), 8, 16, QLatin1Char('0'))
+            .toUpper();
+    }
+    const int64_t offset = CellOffset(row, column);
+    if (offset >= FileSize)
+        return QString();
+    const uint8_t b = effectiveByte(offset);
+    if (hex)
+        return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+    return IsPrintable(b) ? QString(QV::util::charFromByte(b)) : QStringLiteral(".");
+}
+
+void TPageForm::DrawCell(QPainter& canvas, int column, int row, const QRect& rect, bool fixed, bool hex)
+{
+    const QString text = CellText(row, column, hex);
+    const bool focused = (hex ? BinGrid : TextGrid)->hasFocus();
+    const QPalette& pal = BinGrid->palette();
+    QColor font;
+    canvas.setPen(Qt::NoPen);
+    if (fixed) {
+        canvas.fillRect(rect, hex ? QColor(0xE0, 0xF0, 0xF0) : QColor(0xFF, 0xFF, 0xFF));
+        font = hex ? QColor(0x00, 0x00, 0x80) : pal.color(QPalette::Text);
+    } else if (CellOffset(row, column) == CursorOffset) {
+        const QColor highlight = pal.color(QPalette::Highlight);
+        if (focused)
+            canvas.fillRect(rect, highlight);
+        canvas.setPen(highlight);
+        canvas.setBrush(Qt::NoBrush);
+        canvas.drawRect(rect.adjusted(0, 0, -1, -1));
+        font = focused ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text);
+    } else if (column != 0 && isEdited(CellOffset(row, column))) {
+        canvas.fillRect(rect, QColor(0xF7, 0xFB, 0xC0));
+        font = QColor(0xFF, 0x00, 0x00);
+    } else {
+        canvas.fillRect(rect, pal.color(QPalette::Base));
+        font = pal.color(QPalette::Text);
+    }
+    canvas.setPen(font);
+    canvas.drawText(rect, Qt::AlignLeft | Qt::AlignTop, text);
+}
+
+void TPageForm::BinGridDrawCell(CellGrid* sender, QPainter& canvas, int column, int row, const QRect& rect,
+                                bool fixed)
+{
+    DrawCell(canvas, column, row, rect, fixed, sender == BinGrid);
+}
+
+BitmapPtr TPageForm::RenderGrid(CellGrid* grid, bool hex)
+{
+    BitmapPtr bitmap(new QImage(grid->size(), QImage::Format_RGB32));
+    bitmap->fill(Qt::white);
+    QPainter canvas(bitmap.get());
+    for (int r = 0; r < grid->rowCount(); ++r)
+        for (int c = 0; c < grid->colCount(); ++c) {
+            canvas.save();
+            DrawCell(canvas, c, r, grid->cellRect(c, r), c < grid->fixedCols(), hex);
+            canvas.restore();
+        }
+    return bitmap;
+}
+
+BitmapPtr TPageForm::RenderView()
+{
+    BitmapPtr view(new QImage(BinGrid->width() + TextGrid->width(), std::max(BinGrid->height(), TextGrid->height()),
+                              QImage::Format_RGB32));
+    view->fill(Qt::white);
+    {
+        QPainter canvas(view.get());
+        const BitmapPtr hex = RenderGrid(BinGrid, true);
+        const BitmapPtr text = RenderGrid(TextGrid, false);
+        canvas.drawImage(0, 0, *hex);
+        canvas.drawImage(BinGrid->width(), 0, *text);
+    }
+    return view;
+}
