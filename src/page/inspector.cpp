@@ -159,6 +159,11 @@ int daysInMonth(int year, int month)
     return month == 2 && isLeapYear(year) ? 29 : Length[month - 1];
 }
 
+QString rgbText(int r, int g, int b)
+{
+    return QStringLiteral("R: %1, G: %2, B: %3").arg(r).arg(g).arg(b);
+}
+
 } // namespace
 
 Regional Regional::system()
@@ -408,11 +413,6 @@ QString bin8Text(uint8_t b)
         if (b & (1u << bit))
             s[7 - bit] = QLatin1Char('1');
     return s;
-}
-
-static QString rgbText(int r, int g, int b)
-{
-    return QStringLiteral("R: %1, G: %2, B: %3").arg(r).arg(g).arg(b);
 }
 
 QString rgb555Text(uint16_t w)
