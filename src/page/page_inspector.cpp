@@ -3,18 +3,12 @@
 #include "page/inspector.h"
 
 #include <QTableWidget>
-#include <array>
 
 void TPageForm::UpdateCommonTypes(int64_t offset)
 {
     try {
-        std::array<uint8_t, 8> sample{};
         // The bytes past the end of the file, or past a failing read, stay 0.
-        try {
-            for (int i = 0; i < 8; ++i)
-                sample[size_t(i)] = effectiveByte(int64_t(uint64_t(offset) + uint64_t(i)));
-        } catch (const std::exception&) {
-        }
+        const auto sample = inspector::readSample(offset, [this](int64_t o) { return effectiveByte(o); });
         const auto rows = inspector::rows(sample, inspector::Regional::system());
         for (int r = 1; r <= 21 && r < DataSG->rowCount(); ++r) {
             const auto& row = rows[size_t(r - 1)];
