@@ -1,0 +1,112 @@
+#include "drivers.h"
+#include "mainwindow/searchprogress.h"
+#include "storage/file64.h"
+#include "testfiles.h"
+
+#include <QDialog>
+#include <QStatusBar>
+#include <QTimer>
+#include <QtTest>
+
+using QV::util::File64;
+using namespace testsupport;
+
+namespace {
+void postEscape(QWidget* to)
+{
+    QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+}
+} // namespace
+
+class TestSearchProgress : public QObject {
+    Q_OBJECT
+
+private slots:
+    void showsHowFarOnlyAfterTheDelay()
+    {
+        QStatusBar bar;
+        {
+            SearchProgress late(&bar, 0, 1000, 3600 * 1000);
+            QVERIFY(late.pump()(500));
+            QCOMPARE(bar.currentMessage(), QString());
+        }
+        {
+            SearchProgress p(&bar, 1000, 3000, 0);
+            const SearchPump pump = p.pump();
+            QVERIFY(pump(2000));
+            QCOMPARE(bar.currentMessage(), SearchProgress::message(50));
+            QCOMPARE(bar.currentMessage(), QStringLiteral("Searching\u2026 50 %"));
+            QVERIFY(pump(3000));
+            QCOMPARE(bar.currentMessage(), SearchProgress::message(100));
+        }
+        QCOMPARE(bar.currentMessage(), QString()); // cleared when the search ends
+
+        // Huge offsets do not overflow the percentage.
+        const int64_t top = std::numeric_limits<int64_t>::max();
+        SearchProgress huge(&bar, 0, top, 0);
+        QVERIFY(huge.pump()(top / 4 * 3));
+        QCOMPARE(bar.currentMessage(), SearchProgress::message(75));
+    }
+
+    void runsPendingEvents()
+    {
+        SearchProgress p(nullptr, 0, 10, 0);
+        bool ran = false;
+        QTimer::singleShot(0, [&] { ran = true; });
+        QVERIFY(p.pump()(5));
+        QVERIFY(ran);
+    }
+
+    // Escape stops the search and reaches nothing else meanwhile; once the
+    // search is over, Escape works as before.
+    void escapeCancels()
+    {
+        QDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        {
+            SearchProgress p(nullptr, 0, 10, 0);
+            const SearchPump pump = p.pump();
+            QVERIFY(pump(1));
+            QVERIFY(!p.cancelled());
+            postEscape(&dialog);
+            QVERIFY(!pump(2));
+            QVERIFY(p.cancelled());
+            QVERIFY(dialog.isVisible());
+        }
+        postEscape(&dialog);
+        QCoreApplication::processEvents();
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void cancelSlot()
+    {
+        SearchProgress p(nullptr, 0, 10, 0);
+        QTimer::singleShot(0, &p, &SearchProgress::cancel);
+        QVERIFY(!p.pump()(1));
+    }
+
+    void stopsARealSearch()
+    {
+        auto real = realDriver();
+        ScopedDriver scope(*real);
+        TempFiles t;
+        const int64_t size = 6000000;
+        auto bytes = pattern(size_t(size), 51);
+        const auto needle = pattern(8, 52);
+        std::copy(needle.begin(), needle.end(), bytes.begin() + 5500000);
+        File64 f(t.make("f", bytes), true);
+
+        QStatusBar bar;
+        SearchProgress p(&bar, 0, size, 0);
+        postEscape(&bar);
+        QCOMPARE(FindHex(f, needle, 0, p.pump()), FindCancelled);
+        QVERIFY(bar.currentMessage().startsWith(QStringLiteral("Searching")));
+
+        SearchProgress again(&bar, 0, size, 0);
+        QCOMPARE(FindHex(f, needle, 0, again.pump()), 5500000);
+    }
+};
+
+QTEST_MAIN(TestSearchProgress)
+#include "test_searchprogress.moc"
