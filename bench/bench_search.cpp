@@ -1,0 +1,162 @@
+// Search throughput on a large file already in the page cache, as ratios
+// measured in one run: the windowed search against memmem over the same
+// bytes in memory, the byte-by-byte scan likewise, and the windowed search
+// against grep -F on the same file.
+//
+//   bench_search [size in MiB, default 1024]
+
+#include "mainwindow/search.h"
+#include "storage/dll_loader.h"
+#include "storage/file64.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsOf(const std::function<void()>& run, int repeats)
+{
+    double best = 1e300;
+    for (int i = 0; i < repeats; ++i) {
+        const auto t0 = Clock::now();
+        run();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    return best;
+}
+
+// Pseudo-random bytes, written in pieces; also kept in memory for memmem.
+bool makeFile(const std::string& path, std::vector<uint8_t>& bytes)
+{
+    uint64_t x = 0x9E3779B97F4A7C15ull;
+    for (size_t i = 0; i + 8 <= bytes.size(); i += 8) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        std::memcpy(&bytes[i], &x, 8);
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, std::min<size_t>(bytes.size() - done, 1 << 24));
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    ::close(fd);
+    return done == bytes.size();
+}
+
+// Reads the file through once so every method finds it in the page cache.
+void warm(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return;
+    std::vector<char> buf(1 << 20);
+    while (::read(fd, buf.data(), buf.size()) > 0) {
+    }
+    ::close(fd);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const long mib = argc > 1 ? std::atol(argv[1]) : 1024;
+    if (mib <= 0) {
+        std::fprintf(stderr, "usage: bench_search [size in MiB]\n");
+        return 2;
+    }
+    DllLoader driver;
+    if (!driver.complete()) {
+        std::fprintf(stderr, "raw file driver not found\n");
+        return 1;
+    }
+    ScopedDriver scope(driver);
+
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    const std::string path = dir.filePath(QStringLiteral("big.bin")).toStdString();
+    std::vector<uint8_t> bytes(size_t(mib) << 20);
+    if (!makeFile(path, bytes)) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        return 1;
+    }
+    warm(path);
+
+    // Printable, so grep takes it as an argument unchanged; never in the data.
+    const std::vector<uint8_t> needle{'Q', 'z', '7', '#', 'k', 'P', '2', '@'};
+    if (::memmem(bytes.data(), bytes.size(), needle.data(), needle.size())) {
+        std::fprintf(stderr, "needle present by chance\n");
+        return 1;
+    }
+
+    QV::util::File64 file(path, true);
+    int64_t fastResult = 0, plainResult = 0;
+    const void* memResult = nullptr;
+    const double tMem = secondsOf([&] { memResult = ::memmem(bytes.data(), bytes.size(), needle.data(), 8); }, 3);
+    const double tFast = secondsOf([&] { fastResult = FindHex(file, needle, 0); }, 3);
+    const double tPlain = secondsOf([&] { plainResult = FindHexPlain(file, needle, 0); }, 1);
+    if (memResult || fastResult != FindNotFound || plainResult != FindNotFound) {
+        std::fprintf(stderr, "searches disagree\n");
+        return 1;
+    }
+
+    double tGrep = 0;
+    const QString grep = QStandardPaths::findExecutable(QStringLiteral("grep"));
+    if (!grep.isEmpty()) {
+        bool ok = true;
+        tGrep = secondsOf(
+            [&] {
+                QProcess p;
+                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+                p.setProcessEnvironment(env);
+                p.start(grep, {QStringLiteral("-c"), QStringLiteral("-F"),
+                               QString::fromLatin1(reinterpret_cast<const char*>(needle.data()), 8),
+                               QString::fromStdString(path)});
+                p.waitForFinished(-1);
+                ok = ok && p.readAllStandardOutput().trimmed() == "0";
+            },
+            3);
+        if (!ok) {
+            std::fprintf(stderr, "grep did not answer 0\n");
+            tGrep = 0;
+        }
+    }
+    bytes = {};
+
+    const double gb = double(size_t(mib) << 20) / 1e9;
+    std::printf("absent 8-byte pattern, %ld MiB file in the page cache\n\n", mib);
+    std::printf("%-28s %9s %9s %12s\n", "method", "seconds", "GB/s", "vs memmem");
+    auto row = [&](const char* name, double t) {
+        std::printf("%-28s %9.3f %9.2f %12.2f\n", name, t, gb / t, tMem / t);
+    };
+    row("memmem, bytes in memory", tMem);
+    row("FindHex, windowed file", tFast);
+    row("FindHexPlain, byte by byte", tPlain);
+    if (tGrep > 0)
+        row("grep -c -F, same file", tGrep);
+    std::printf("\nFindHex / memmem      %5.2f  (goal >= 0.5)\n", tMem / tFast);
+    std::printf("FindHexPlain / memmem %5.2f\n", tMem / tPlain);
+    if (tGrep > 0)
+        std::printf("FindHex / grep -F     %5.2f  (goal >= 0.8)\n", tGrep / tFast);
+    else
+        std::printf("FindHex / grep -F     n/a (no grep)\n");
+    return 0;
+}
