@@ -1,13 +1,13 @@
 #include "mainwindow/fform.h"
 
 #include "mainwindow/hexparse.h"
+#include "page/page_form.h"
 #include "util/codepage.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,9 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The bytes the text column shows as characters; the others show as '.'.
-bool isPrintable(uint8_t b) { return (b >= 0x20 && b <= 0x7E) || (b >= 0x80 && b <= 0xAF) || (b >= 0xE0 && b <= 0xFE); }
 
 void setTextColour(QLineEdit* edit, const QColor& colour)
 {
@@ -121,7 +118,7 @@ void TFindForm::HexStringChange()
     QString shown;
     shown.reserve(qsizetype(bytes.size()));
     for (uint8_t b : bytes)
-        shown.append(isPrintable(b) ? QV::util::charFromByte(b) : QChar(u'.'));
+        shown.append(TPageForm::IsPrintable(b) ? QV::util::charFromByte(b) : QChar(u'.'));
     TextEdit->setText(shown);
 }
 
