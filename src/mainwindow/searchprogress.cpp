@@ -29,6 +29,11 @@ SearchPump SearchProgress::pump()
     return [this](int64_t position) { return step(position); };
 }
 
+void SearchProgress::watch(QObject* searched)
+{
+    connect(searched, &QObject::destroyed, this, &SearchProgress::cancel);
+}
+
 bool SearchProgress::step(int64_t position)
 {
     if (bar_ && clock_.elapsed() >= delayMs_) {

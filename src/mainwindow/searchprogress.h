@@ -20,6 +20,9 @@ public:
     ~SearchProgress() override;
 
     SearchPump pump();
+    // Stops the search when the object goes, say the page whose file is
+    // searched: the search then returns at once without touching the file.
+    void watch(QObject* searched);
     bool cancelled() const { return cancelled_; }
     static QString message(int percent);
 

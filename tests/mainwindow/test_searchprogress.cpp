@@ -86,6 +86,28 @@ private slots:
         QVERIFY(!p.pump()(1));
     }
 
+    // A page closed while the search waits in the pump ends the search
+    // before its file is touched again.
+    void stopsWhenTheSearchedObjectGoes()
+    {
+        auto real = realDriver();
+        ScopedDriver scope(*real);
+        TempFiles t;
+        const auto path = t.make("f", pattern(3000000, 61));
+        auto file = std::make_unique<File64>(path, true);
+        auto owner = std::make_unique<QObject>();
+
+        SearchProgress p(nullptr, 0, 3000000, 0);
+        p.watch(owner.get());
+        QTimer::singleShot(0, [&] {
+            file.reset();
+            owner.reset();
+        });
+        File64& searched = *file;
+        QCOMPARE(FindHex(searched, pattern(8, 62), 0, p.pump()), FindCancelled);
+        QVERIFY(!file && p.cancelled());
+    }
+
     void stopsARealSearch()
     {
         auto real = realDriver();
