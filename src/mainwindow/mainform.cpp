@@ -1,11 +1,17 @@
 #include "mainwindow/mainform.h"
 
+#include "mainwindow/fform.h"
+#include "mainwindow/gotoform.h"
+#include "mainwindow/search.h"
+#include "mainwindow/searchprogress.h"
 #include "page/page_form.h"
+#include "util/cursorswapper.h"
 #include "util/categorybuttons.h"
 #include "util/cellgrid.h"
 #include "util/uiseam.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QFile>
@@ -137,6 +143,11 @@ TVXForm::TVXForm(QV::util::UiSeam& ui, QWidget* parent)
     Timer2->setInterval(20108);
     connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
     Timer2->start();
+
+    GTForm = new TGTForm(this);
+    GTForm->hide();
+    FindForm = new TFindForm(this);
+    FindForm->hide();
 }
 
 TVXForm::~TVXForm() = default;
@@ -255,6 +266,11 @@ void TVXForm::CategoryButtons1Categories0Items0Click()
     TPageForm* page = ActivePageForm();
     if (!page)
         return;
+    // The searched file stays open until its search ends.
+    if (searching_) {
+        ui_.beep();
+        return;
+    }
     if (!page->ConfirmSave())
         return;
     int i = FilePages->currentIndex();
@@ -281,6 +297,11 @@ void TVXForm::CategoryButtons1Categories0Items6Click() { close(); }
 
 void TVXForm::closeEvent(QCloseEvent* event)
 {
+    if (searching_) {
+        ui_.beep();
+        event->ignore();
+        return;
+    }
     for (int i = 0; i < FilePages->count(); ++i) {
         TPageForm* page = pageAt(i);
         if (!page)
@@ -296,9 +317,72 @@ void TVXForm::closeEvent(QCloseEvent* event)
 }
 
 void TVXForm::CategoryButtons1Categories1Items1Click() {}
-void TVXForm::CategoryButtons1Categories2Items0Click() {}
-void TVXForm::CategoryButtons1Categories2Items1Click() {}
-void TVXForm::CategoryButtons1Categories2Items2Click() {}
+void TVXForm::runSearch(TPageForm* page, int64_t start, bool disableTabs)
+{
+    QV::util::CursorSwapper hourglass;
+    struct Guard {
+        TVXForm* form;
+        bool tabs;
+        ~Guard()
+        {
+            form->searching_ = false;
+            if (tabs)
+                form->FilePages->setEnabled(true);
+        }
+    } guard{this, disableTabs};
+    searching_ = true;
+    if (disableTabs)
+        FilePages->setEnabled(false);
+    QPointer<TPageForm> alive(page);
+    SearchProgress progress(StatusBar1, start, page->File.size());
+    progress.watch(page);
+    const int64_t result = FindHex(page->File, FindForm->hexText(), start, progress.pump());
+    if (!alive || result == FindCancelled)
+        return;
+    if (result < 0) {
+        ui_.beep();
+        ui_.information(this, QStringLiteral("Search string is not found."));
+    } else {
+        page->GotoOffset(result);
+    }
+}
+
+void TVXForm::CategoryButtons1Categories2Items0Click()
+{
+    TPageForm* page = ActivePageForm();
+    if (!page || searching_)
+        return;
+    QPointer<TPageForm> alive(page);
+    if (ui_.runModal(*FindForm) != QDialog::Accepted)
+        return;
+    QCoreApplication::processEvents();
+    if (!alive)
+        return;
+    runSearch(page, FindForm->startFromTop() ? 0 : page->CursorOffset, true);
+}
+
+void TVXForm::CategoryButtons1Categories2Items1Click()
+{
+    TPageForm* page = ActivePageForm();
+    if (!page || searching_)
+        return;
+    if (!FindForm->searchEnabled() || FindForm->hexText().isEmpty())
+        return;
+    if (page->CursorOffset + 1 >= page->File.size())
+        return;
+    runSearch(page, page->CursorOffset + 1, false);
+}
+
+void TVXForm::CategoryButtons1Categories2Items2Click()
+{
+    TPageForm* page = ActivePageForm();
+    if (!page)
+        return;
+    GTForm->SetMaxAddress(page->FileSize - 1);
+    if (ui_.runModal(*GTForm) != QDialog::Accepted)
+        return;
+    page->GotoOffset(GTForm->GetAddress());
+}
 void TVXForm::CategoryButtons1Categories3Items0Click() {}
 void TVXForm::CategoryButtons1Categories3Items1Click() {}
 void TVXForm::CategoryButtons1Categories3Items2Click() {}

@@ -15,6 +15,8 @@ class QStatusBar;
 class QTabWidget;
 class QTextBrowser;
 class QTimer;
+class TFindForm;
+class TGTForm;
 class TPageForm;
 
 namespace QV::util {
@@ -44,6 +46,10 @@ public:
     QTimer* Timer2 = nullptr;
     std::vector<QIcon> FileImages;
     std::vector<QLabel*> StatusPanels;
+
+    // Created hidden with the window and kept for the whole run.
+    TGTForm* GTForm = nullptr;
+    TFindForm* FindForm = nullptr;
 
     TPageForm* ActivePageForm() const;
     TPageForm* pageAt(int tab) const;
@@ -76,8 +82,13 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override; // FormClose
 
+    // True while a Find or Next runs; pages may not close meanwhile.
+    bool searching() const { return searching_; }
+
 private:
     void buildCommandBar();
+    void runSearch(TPageForm* page, int64_t start, bool disableTabs);
+    bool searching_ = false;
     QV::util::UiSeam& ui_;
     std::unique_ptr<QPrinter> printer_;
 };
