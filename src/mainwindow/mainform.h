@@ -79,11 +79,11 @@ public:
     void UpdateStatusBar();
     void Timer2Timer();
 
-protected:
-    void closeEvent(QCloseEvent* event) override; // FormClose
-
     // True while a Find or Next runs; pages may not close meanwhile.
     bool searching() const { return searching_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override; // FormClose
 
 private:
     void buildCommandBar();

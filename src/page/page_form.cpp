@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -329,6 +330,9 @@ void TPageForm::SyncScrollBar()
     const auto s = geometry::syncScrollBar(FileSize, TopOffset(), BytesPerRow(), BytesPerPage());
     ScrollScale = s.scale;
     auto bound = [](int64_t v) { return int(std::clamp<int64_t>(v, 1, geometry::ScrollMax)); };
+    // Placing the thumb is not a drag of it: a move reported back would turn
+    // the thumb's coarse step into a new top offset on large files.
+    const QSignalBlocker quiet(ScrollBar1);
     ScrollBar1->setSingleStep(bound(s.lineStep));
     ScrollBar1->setPageStep(bound(s.pageStep));
     ScrollBar1->setSliderPosition(s.position);
