@@ -47,12 +47,13 @@ void BannerBrowser::loadContent(const QByteArray& bytes)
 }
 
 // Downloaded content must not pull local files or anything else into view;
-// only a page the browser was sent to is loaded.
+// only a page the browser was sent to is loaded. An empty answer, not a null
+// one: the document would otherwise read local files by itself.
 QVariant BannerBrowser::loadResource(int type, const QUrl& name)
 {
     if (!navigating_.isEmpty() && name == navigating_)
         return QTextBrowser::loadResource(type, name);
-    return {};
+    return QVariant(QByteArray());
 }
 
 namespace {

@@ -66,6 +66,8 @@ public:
     static constexpr uint32_t TicksPerDownload = 50;
 
     void setTimeout(int milliseconds) { timeoutMs_ = milliseconds; }
+    // The banner page's address, instead of the stored one.
+    void setAddress(const std::string& address) { texts_.address = address; }
     // Where the page is downloaded to: the system's temporary folder.
     void setTempDir(const std::string& folder) { tempDir_ = folder; }
     // The seconds that seed the generator at each download.
