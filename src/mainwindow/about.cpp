@@ -3,10 +3,10 @@
 #include "mainwindow/product.h"
 #include "mainwindow/version_info.h"
 #include "util/codepage.h"
+#include "util/uiseam.h"
 
 #include <QBitmap>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
 #include <QPixmap>
@@ -87,20 +87,21 @@ TAboutDialog::TAboutDialog(QWidget* owner, const std::string& programPath, const
         label->adjustSize();
 }
 
-void OpenHelpPage()
+QUrl helpPageUrl()
 {
     const std::string path = versioninfo::helpPagePath(programPath());
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path))));
+    return QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path)));
 }
 
-void OpenWebSite()
-{
-    QDesktopServices::openUrl(QUrl(QString::fromUtf8(product::WebAddress)));
-}
+QUrl webSiteUrl() { return QUrl(QString::fromUtf8(product::WebAddress)); }
 
-void ShowAboutBox(QWidget* owner)
+void OpenHelpPage(QV::util::UiSeam& ui) { ui.openUrl(helpPageUrl()); }
+
+void OpenWebSite(QV::util::UiSeam& ui) { ui.openUrl(webSiteUrl()); }
+
+void ShowAboutBox(QWidget* owner, QV::util::UiSeam& ui)
 {
     TAboutDialog box(owner, programPath(), QV::util::toCodePage(QCoreApplication::applicationName()),
                      product::LogoPictureId, false);
-    box.exec();
+    ui.runModal(box);
 }

@@ -5,6 +5,11 @@
 
 class QLabel;
 class QPushButton;
+class QUrl;
+
+namespace QV::util {
+class UiSeam;
+}
 
 // The about box: product name, logo, legal notice and the build version read
 // from the executable at programPath.
@@ -22,11 +27,16 @@ public:
     QLabel* VersionLabel;
 };
 
-// The Help command: opens <program folder>/Help/help.html with the desktop.
-// Nothing is reported when it is missing.
-void OpenHelpPage();
-// The Web command: opens the product page with the desktop.
-void OpenWebSite();
+// The help page beside the running program: <its folder>/Help/help.html.
+QUrl helpPageUrl();
+// The product page on the web site.
+QUrl webSiteUrl();
+
+// The Help command: hands the help page to the desktop. Nothing is reported
+// when it is missing.
+void OpenHelpPage(QV::util::UiSeam& ui);
+// The Web command: hands the product page to the desktop.
+void OpenWebSite(QV::util::UiSeam& ui);
 // The About command: a fresh about box for the running program, shown
 // modally over owner and destroyed when closed.
-void ShowAboutBox(QWidget* owner);
+void ShowAboutBox(QWidget* owner, QV::util::UiSeam& ui);

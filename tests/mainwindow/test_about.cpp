@@ -1,9 +1,9 @@
 #include "mainwindow/about.h"
 #include "mainwindow/product.h"
 #include "mainwindow/version_info.h"
+#include "scripted_ui.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -79,14 +79,6 @@ std::string writeFile(QTemporaryDir& dir, const QByteArray& bytes)
     f.write(bytes);
     return QFile::encodeName(path).toStdString();
 }
-
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
 
 } // namespace
 
@@ -199,47 +191,44 @@ private slots:
         QCOMPARE(qAlpha(logo.pixel(30, 100)), 255); // the body of the logo stays
     }
 
-    // Each About command shows a new modal box and leaves none behind.
+    // Each About command shows a new modal box over its owner and leaves none
+    // behind.
     void aboutTwiceShowsTwoFreshBoxes()
     {
         QCoreApplication::setApplicationName(QStringLiteral("Vexilator 2.0"));
         QWidget owner;
         owner.show();
+        testsupport::ScriptedUi ui;
         QStringList seen;
+        ui.modal = [&](QDialog& dialog) {
+            auto* box = qobject_cast<TAboutDialog*>(&dialog);
+            if (!box || box->parentWidget() != &owner || owner.findChildren<TAboutDialog*>().size() != 1)
+                return 0;
+            seen << box->NameLabel->text() + "|" + box->VersionLabel->text() + "|"
+                    + QString::number(box->Image1->pixmap().width());
+            QTimer::singleShot(0, box->BitBtn1, [box] { QTest::mouseClick(box->BitBtn1, Qt::LeftButton); });
+            return dialog.exec();
+        };
         for (int round = 0; round < 2; ++round) {
-            QTimer::singleShot(0, this, [&] {
-                auto* box = qobject_cast<TAboutDialog*>(QApplication::activeModalWidget());
-                if (!box)
-                    return;
-                seen << box->NameLabel->text() + "|" + box->VersionLabel->text() + "|"
-                        + QString::number(box->Image1->pixmap().width());
-                QTest::mouseClick(box->BitBtn1, Qt::LeftButton);
-            });
-            ShowAboutBox(&owner);
+            ShowAboutBox(&owner, ui);
             QVERIFY(owner.findChildren<TAboutDialog*>().isEmpty());
         }
         // The test executable carries no version note.
         QCOMPARE(seen, QStringList({"Vexilator 2.0|Build: |200", "Vexilator 2.0|Build: |200"}));
+        QVERIFY(ui.messages.empty());
     }
 
     void helpAndWebGoToTheDesktop()
     {
-        UrlRecorder recorder;
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
-        OpenHelpPage();
-        OpenWebSite();
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-
+        testsupport::ScriptedUi ui;
+        OpenHelpPage(ui);
+        OpenWebSite(ui);
         // Beside the test executable there is no Help folder: the page is still
-        // handed over, and the program shows nothing of its own.
+        // handed over, and the program says nothing of its own.
         const QString expected = QCoreApplication::applicationDirPath() + QStringLiteral("/Help/help.html");
         QVERIFY(!QFile::exists(expected));
-        QCOMPARE(recorder.urls, QList<QUrl>({QUrl::fromLocalFile(expected),
-                                             QUrl(QString::fromUtf8(product::WebAddress))}));
-        for (QWidget* w : QApplication::topLevelWidgets())
-            QVERIFY(!(qobject_cast<QMessageBox*>(w) && w->isVisible()));
+        QCOMPARE(ui.openedUrls, std::vector<QUrl>({QUrl::fromLocalFile(expected), QUrl(QString::fromUtf8(product::WebAddress))}));
+        QVERIFY(ui.messages.empty());
     }
 };
 
