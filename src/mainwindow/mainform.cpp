@@ -1,7 +1,11 @@
 #include "mainwindow/mainform.h"
 
+#include "mainwindow/about.h"
+#include "mainwindow/banner.h"
 #include "mainwindow/fform.h"
 #include "mainwindow/gotoform.h"
+#include "mainwindow/printing.h"
+#include "mainwindow/product.h"
 #include "mainwindow/search.h"
 #include "mainwindow/searchprogress.h"
 #include "page/page_form.h"
@@ -23,7 +27,6 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTextBrowser>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -31,8 +34,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr const char* kLegalNotice = " \u00A9 2026 Vexilator developers";
 
 std::string encodePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -59,7 +60,7 @@ bool readOnlyAttribute(const std::string& path)
 
 } // namespace
 
-TVXForm::TVXForm(QV::util::UiSeam& ui, QWidget* parent)
+TVXForm::TVXForm(QV::util::UiSeam& ui, QWidget* parent, banner::BannerTexts bannerTexts)
     : QMainWindow(parent)
     , ui_(ui)
 {
@@ -83,7 +84,7 @@ TVXForm::TVXForm(QV::util::UiSeam& ui, QWidget* parent)
         StatusBar1->addWidget(label);
         StatusPanels.push_back(label);
     }
-    StatusPanels[4]->setText(QString::fromUtf8(kLegalNotice));
+    StatusPanels[4]->setText(QString::fromUtf8(product::LegalNotice));
 
     for (const char* name : {"open", "close", "exit", "blank", "print", "find", "next", "goto", "help", "about", "web",
                              "save"})
@@ -114,9 +115,8 @@ TVXForm::TVXForm(QV::util::UiSeam& ui, QWidget* parent)
     auto* p1 = new QVBoxLayout(Panel1);
     p1->setContentsMargins(0, 0, 0, 0);
     p1->setSpacing(0);
-    Browser1 = new QTextBrowser(Panel1);
+    Browser1 = new BannerBrowser(Panel1);
     Browser1->setFixedHeight(128);
-    Browser1->setOpenLinks(false);
     p1->addWidget(Browser1);
     FilePages = new QTabWidget(Panel1);
     FilePages->setIconSize(QSize(16, 16));
@@ -143,6 +143,11 @@ TVXForm::TVXForm(QV::util::UiSeam& ui, QWidget* parent)
     Timer2->setInterval(20108);
     connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
     Timer2->start();
+
+    // The banner is fetched and shown before the window is first shown.
+    banner_ = std::make_unique<NewsBanner>(Browser1, std::move(bannerTexts));
+    DownloadBanner();
+    ShowBanner(0);
 
     GTForm = new TGTForm(this);
     GTForm->hide();
@@ -316,7 +321,19 @@ void TVXForm::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void TVXForm::CategoryButtons1Categories1Items1Click() {}
+void TVXForm::CategoryButtons1Categories1Items1Click()
+{
+    TPageForm* page = ActivePageForm();
+    if (!page)
+        return;
+    if (!ui_.choosePrinter(*PrintDialog1))
+        return;
+    QV::util::CursorSwapper hourglass;
+    printing::printView(*printer_, page->RenderView(), QFile::decodeName(QByteArray::fromStdString(page->Path)),
+                        QApplication::applicationName(), QString::fromUtf8(product::LegalNotice),
+                        [this](const QString& text, const QString& caption) { ui_.error(nullptr, caption, text); });
+}
+
 void TVXForm::runSearch(TPageForm* page, int64_t start, bool disableTabs)
 {
     QV::util::CursorSwapper hourglass;
@@ -383,9 +400,9 @@ void TVXForm::CategoryButtons1Categories2Items2Click()
         return;
     page->GotoOffset(GTForm->GetAddress());
 }
-void TVXForm::CategoryButtons1Categories3Items0Click() {}
-void TVXForm::CategoryButtons1Categories3Items1Click() {}
-void TVXForm::CategoryButtons1Categories3Items2Click() {}
+void TVXForm::CategoryButtons1Categories3Items0Click() { OpenHelpPage(ui_); }
+void TVXForm::CategoryButtons1Categories3Items1Click() { ShowAboutBox(this, ui_); }
+void TVXForm::CategoryButtons1Categories3Items2Click() { OpenWebSite(ui_); }
 
 void TVXForm::Timer1Timer() { UpdateStatusBar(); }
 
@@ -403,4 +420,8 @@ void TVXForm::UpdateStatusBar()
     setTabIcon(FilePages->currentIndex(), page->ReadOnly ? 1 : page->Edits.hasEdits() ? 0 : -1);
 }
 
-void TVXForm::Timer2Timer() {}
+void TVXForm::Timer2Timer() { banner_->Timer2Timer(isVisible()); }
+
+void TVXForm::DownloadBanner() { banner_->DownloadBanner(); }
+
+void TVXForm::ShowBanner(uint32_t choice) { banner_->ShowBanner(choice); }

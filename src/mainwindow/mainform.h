@@ -1,4 +1,6 @@
 #pragma once
+#include "mainwindow/banner_text.h"
+
 #include <QMainWindow>
 #include <QIcon>
 #include <cstdint>
@@ -13,7 +15,8 @@ class QPrinter;
 class QSplitter;
 class QStatusBar;
 class QTabWidget;
-class QTextBrowser;
+class BannerBrowser;
+class NewsBanner;
 class QTimer;
 class TFindForm;
 class TGTForm;
@@ -28,7 +31,9 @@ class UiSeam;
 class TVXForm : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TVXForm(QV::util::UiSeam& ui, QWidget* parent = nullptr);
+    // banner: where the news banner comes from (the program's own by default).
+    explicit TVXForm(QV::util::UiSeam& ui, QWidget* parent = nullptr,
+                     banner::BannerTexts banner = banner::BannerTexts::standard());
     ~TVXForm() override;
 
     // Components, in declaration order.
@@ -40,7 +45,7 @@ public:
     QSplitter* Splitter1 = nullptr;
     QWidget* Panel1 = nullptr;
     QTabWidget* FilePages = nullptr;
-    QTextBrowser* Browser1 = nullptr;
+    BannerBrowser* Browser1 = nullptr;
     QWidget* Panel2 = nullptr;
     QPrintDialog* PrintDialog1 = nullptr;
     QTimer* Timer2 = nullptr;
@@ -78,6 +83,9 @@ public:
     void Timer1Timer();
     void UpdateStatusBar();
     void Timer2Timer();
+    void DownloadBanner();
+    void ShowBanner(uint32_t choice);
+    NewsBanner& newsBanner() { return *banner_; }
 
     // True while a Find or Next runs; pages may not close meanwhile.
     bool searching() const { return searching_; }
@@ -91,4 +99,5 @@ private:
     bool searching_ = false;
     QV::util::UiSeam& ui_;
     std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<NewsBanner> banner_;
 };

@@ -2,7 +2,7 @@
 #include "edits/edit_map.h"
 #include "page/geometry.h"
 #include "storage/file64.h"
-#include "util/sharedptr.h"
+#include "util/bitmap.h"
 
 #include <QImage>
 #include <QWidget>
@@ -22,7 +22,7 @@ class CellGrid;
 class UiSeam;
 } // namespace QV::util
 
-using BitmapPtr = QV::util::SharedPtr<QImage>;
+using QV::util::BitmapPtr;
 
 // The editor page of one open file: the hex and text grids, the scroll bar,
 // the data inspector and the list of pending edits.

@@ -8,6 +8,9 @@
 #include "testfiles.h"
 
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -258,6 +261,46 @@ private slots:
         QCOMPARE(small->CursorOffset, 5);
     }
 
+    void printGoesToTheChosenPrinter()
+    {
+        Window w;
+        w.open("printed.bin", std::vector<uint8_t>(300, 0x41));
+        const QString pdf = QString::fromStdString(w.files.path("sheet.pdf"));
+        w.ui.printerChooser = [&](QPrintDialog& dialog) {
+            dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialog.printer()->setOutputFileName(pdf);
+            return true;
+        };
+        w.form.CategoryButtons1Categories1Items1Click();
+        QVERIFY(QFileInfo(pdf).size() > 0);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        if (!text.waitForFinished(20000))
+            QSKIP("pdftotext is not installed");
+        const QString out = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(out.contains(QStringLiteral("printed.bin")), qPrintable(out)); // the header names the file
+        QVERIFY2(out.contains(QStringLiteral("Vexilator 2.0")), qPrintable(out));
+        QVERIFY(w.ui.messages.empty());
+    }
+
+    void helpWebAndAboutGoThroughTheDesktop()
+    {
+        Window w;
+        w.form.CategoryButtons1Categories3Items0Click();
+        w.form.CategoryButtons1Categories3Items2Click();
+        QCOMPARE(w.ui.openedUrls.size(), size_t(2));
+        QVERIFY(w.ui.openedUrls[0].isLocalFile());
+        QVERIFY(w.ui.openedUrls[0].toLocalFile().endsWith(QStringLiteral("/Help/help.html")));
+        QCOMPARE(w.ui.openedUrls[1].scheme(), QStringLiteral("https"));
+        QStringList shown;
+        w.ui.modal = [&](QDialog& d) {
+            shown << d.windowTitle();
+            return int(QDialog::Accepted);
+        };
+        w.form.CategoryButtons1Categories3Items1Click();
+        QCOMPARE(shown, QStringList{QStringLiteral("About")});
+    }
+
     void commandsWithoutATabDoNothing()
     {
         Window w;
@@ -270,6 +313,10 @@ private slots:
         w.form.CategoryButtons1Categories2Items0Click();
         w.form.CategoryButtons1Categories2Items1Click();
         w.form.CategoryButtons1Categories2Items2Click();
+        bool printerAsked = false;
+        w.ui.printerChooser = [&](QPrintDialog&) { return printerAsked = true; };
+        w.form.CategoryButtons1Categories1Items1Click();
+        QVERIFY(!printerAsked);
         QCOMPARE(dialogs, 0);
         QCOMPARE(w.ui.beeps, 0);
         QVERIFY(w.ui.messages.empty());
