@@ -302,9 +302,11 @@ void TVXForm::CategoryButtons1Categories0Items6Click() { close(); }
 
 void TVXForm::closeEvent(QCloseEvent* event)
 {
+    // Refused until every page has agreed: a failed commit escaping a save
+    // question must not let the window close and drop the other edits.
+    event->ignore();
     if (searching_) {
         ui_.beep();
-        event->ignore();
         return;
     }
     for (int i = 0; i < FilePages->count(); ++i) {
@@ -313,7 +315,6 @@ void TVXForm::closeEvent(QCloseEvent* event)
             continue;
         if (!page->ConfirmSave()) {
             FilePages->setCurrentIndex(i);
-            event->ignore();
             return;
         }
         setTabIcon(i, page->ReadOnly ? 1 : -1);

@@ -138,8 +138,8 @@ bool TPageForm::ConfirmSave()
 
 void TPageForm::closeEvent(QCloseEvent* event)
 {
+    // Stays refused if a failed commit escapes the question.
+    event->ignore();
     if (ConfirmSave())
         event->accept();
-    else
-        event->ignore();
 }
