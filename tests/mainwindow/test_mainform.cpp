@@ -389,6 +389,29 @@ private slots:
         QCOMPARE(page->CellOffset(1, 1), top + page->BytesPerRow());
     }
 
+    // The page's side panel starts at 254 and stays between 200 and 400; the
+    // view beside it keeps at least 400.
+    void sidePanelStaysInItsLimits()
+    {
+        TempFiles t;
+        ScriptedUi ui;
+        TVXForm form(ui);
+        form.resize(1200, 700);
+        form.openFile(qpath(t.make("a.bin", pattern(1000))));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        TPageForm* page = form.ActivePageForm();
+        QCOMPARE(page->Panel2->width(), 254);
+        const int total = page->Panel3->width() + page->Panel2->width();
+        for (int asked : {600, 100, 350}) {
+            page->Splitter3->setSizes({total - asked, asked});
+            QVERIFY2(page->Panel2->width() >= 200 && page->Panel2->width() <= 400,
+                     qPrintable(QString::number(page->Panel2->width())));
+            QVERIFY(page->Panel3->width() >= 400);
+        }
+        QCOMPARE(page->Panel2->width(), 350);
+    }
+
     // On a file far larger than the bar's steps, moving the thumb for a new
     // top offset must not be taken for a drag of it: the view stays exactly
     // where it was put, row by row.
@@ -433,8 +456,17 @@ private slots:
         QVERIFY2(std::abs(double(landed) - thumb * scale) < bpr, qPrintable(QString::number(landed)));
         QCOMPARE(page->ScrollBar1->sliderPosition(), thumbOf(landed));
 
+        // The bar's own arrows and track move whole rows and pages.
+        page->ScrollBar1->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QCOMPARE(page->TopOffset(), landed + bpr);
+        page->ScrollBar1->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QCOMPARE(page->TopOffset(), landed + bpr + page->BytesPerPage());
+        page->ScrollBar1->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        QCOMPARE(page->TopOffset(), landed + page->BytesPerPage());
+        QCOMPARE(page->ScrollBar1->sliderPosition(), thumbOf(page->TopOffset()));
+
         // Bottom: the row of the last byte comes first.
-        page->ScrollBar1Scroll(geometry::ScrollCode::Bottom, 0);
+        page->ScrollBar1->triggerAction(QAbstractSlider::SliderToMaximum);
         QCOMPARE(page->TopOffset(), (size - 1) / bpr * bpr);
         QCOMPARE(page->CellOffset(0, int((size - 1) % bpr) + 1), size - 1);
     }

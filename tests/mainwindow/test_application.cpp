@@ -1,0 +1,108 @@
+#include "gui_main.h"
+#include "util/error.h"
+
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+#include <stdexcept>
+
+Q_DECLARE_METATYPE(std::function<void()>)
+
+namespace {
+
+// Fails on every user event it receives.
+class Thrower : public QObject {
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::User)
+            throw QV::util::Error(QV::util::errors::Read);
+        return QObject::event(e);
+    }
+};
+
+} // namespace
+
+// A failure escaping an event handler is caught by the application, shown
+// once through its failure display, and the event loop goes on.
+class TestApplication : public QObject {
+    Q_OBJECT
+    QStringList failures_;
+
+    VexApplication* app() { return qobject_cast<VexApplication*>(qApp); }
+
+private slots:
+    void init()
+    {
+        failures_.clear();
+        app()->failureDisplay = [this](const QString& text) { failures_ << text; };
+    }
+    void cleanup() { app()->failureDisplay = nullptr; }
+
+    void throwsFromATimer_data()
+    {
+        QTest::addColumn<std::function<void()>>("thrower");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("fixed text") << std::function<void()>([] { throw QV::util::Error(QV::util::errors::Write); })
+                                    << "file write error";
+        QTest::newRow("standard exception")
+            << std::function<void()>([] { throw std::out_of_range("vector"); }) << "vector";
+        // A failure without a message shows an empty one.
+        QTest::newRow("no message") << std::function<void()>([] { throw 42; }) << "";
+    }
+    void throwsFromATimer()
+    {
+        QFETCH(std::function<void()>, thrower);
+        QFETCH(QString, text);
+        bool after = false;
+        QTimer::singleShot(0, this, thrower);
+        QTimer::singleShot(10, this, [&after] { after = true; });
+        QTRY_VERIFY(after);
+        QCOMPARE(failures_, QStringList{text});
+    }
+
+    void throwsFromAButtonClick()
+    {
+        QWidget window;
+        auto* button = new QPushButton(QStringLiteral("go"), &window);
+        int clicks = 0;
+        connect(button, &QPushButton::clicked, this, [&clicks] {
+            ++clicks;
+            throw QV::util::Error(QV::util::errors::Seek);
+        });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicks, 1);
+        QCOMPARE(failures_, QStringList{"file seek error"});
+
+        // The button and the loop still work.
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicks, 2);
+        QVERIFY(!button->isDown());
+        bool ran = false;
+        QTimer::singleShot(0, this, [&ran] { ran = true; });
+        QTRY_VERIFY(ran);
+        QCOMPARE(failures_, (QStringList{"file seek error", "file seek error"}));
+    }
+
+    // An event sent from inside a handler that fails is reported by the
+    // innermost delivery only, and the outer handler goes on.
+    void nestedDeliveryReportsOnce()
+    {
+        Thrower inner;
+        bool outerFinished = false;
+        QTimer::singleShot(0, this, [&] {
+            QEvent e(QEvent::User);
+            QCoreApplication::sendEvent(&inner, &e);
+            outerFinished = true;
+        });
+        QTRY_VERIFY(outerFinished);
+        QCOMPARE(failures_, QStringList{"file read error"});
+    }
+};
+
+VEX_GUI_TEST_MAIN(TestApplication)
+#include "test_application.moc"
