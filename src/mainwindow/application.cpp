@@ -29,3 +29,14 @@ void VexApplication::showFailure(const QString& text)
     }
     QMessageBox::critical(nullptr, QCoreApplication::applicationName(), text);
 }
+
+void VexApplication::runGuarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        showFailure(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        showFailure(QString());
+    }
+}

@@ -15,4 +15,9 @@ public:
     std::function<void(const QString& text)> failureDisplay;
 
     static void showFailure(const QString& text);
+
+    // Runs a handler that the toolkit calls from deep inside its own input
+    // handling, and shows a failure right here: unwinding through the
+    // toolkit's frames skips their clean-up.
+    static void runGuarded(const std::function<void()>& handler);
 };

@@ -1,6 +1,7 @@
 #include "mainwindow/mainform.h"
 
 #include "mainwindow/about.h"
+#include "mainwindow/application.h"
 #include "mainwindow/banner.h"
 #include "mainwindow/fform.h"
 #include "mainwindow/gotoform.h"
@@ -162,7 +163,7 @@ void TVXForm::buildCommandBar()
     auto* bar = CategoryButtons1;
     auto add = [&](int cat, const char* caption, const char* hint, int icon, void (TVXForm::*handler)()) {
         bar->addButton(cat, QString::fromLatin1(caption), QString::fromLatin1(hint), MainImageList.at(size_t(icon)),
-                       [this, handler] { (this->*handler)(); });
+                       [this, handler] { VexApplication::runGuarded([this, handler] { (this->*handler)(); }); });
     };
     const int file = bar->addCategory(QStringLiteral("File"), QColor(255, 234, 255));
     add(file, "Open", "open file", 0, &TVXForm::CategoryButtons1Categories0Items1Click);

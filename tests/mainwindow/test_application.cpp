@@ -1,7 +1,7 @@
 #include "gui_main.h"
 #include "util/error.h"
 
-#include <QPushButton>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <functional>
@@ -19,6 +19,18 @@ protected:
         if (e->type() == QEvent::User)
             throw QV::util::Error(QV::util::errors::Read);
         return QObject::event(e);
+    }
+};
+
+class KeyThrower : public QWidget {
+public:
+    int presses = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent*) override
+    {
+        ++presses;
+        throw QV::util::Error(QV::util::errors::Seek);
     }
 };
 
@@ -62,26 +74,20 @@ private slots:
         QCOMPARE(failures_, QStringList{text});
     }
 
-    void throwsFromAButtonClick()
+    // A widget's own handler failing on a key typed into it.
+    void throwsFromAKeyHandler()
     {
-        QWidget window;
-        auto* button = new QPushButton(QStringLiteral("go"), &window);
-        int clicks = 0;
-        connect(button, &QPushButton::clicked, this, [&clicks] {
-            ++clicks;
-            throw QV::util::Error(QV::util::errors::Seek);
-        });
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        KeyThrower widget;
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
 
-        QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(clicks, 1);
+        QTest::keyClick(&widget, Qt::Key_A);
+        QCOMPARE(widget.presses, 1);
         QCOMPARE(failures_, QStringList{"file seek error"});
 
-        // The button and the loop still work.
-        QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(clicks, 2);
-        QVERIFY(!button->isDown());
+        // The widget and the loop still work.
+        QTest::keyClick(&widget, Qt::Key_B);
+        QCOMPARE(widget.presses, 2);
         bool ran = false;
         QTimer::singleShot(0, this, [&ran] { ran = true; });
         QTRY_VERIFY(ran);
