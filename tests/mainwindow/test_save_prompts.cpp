@@ -32,11 +32,14 @@ struct Fixture {
     TVXForm form{ui};
     std::vector<std::string> paths;
 
-    explicit Fixture(int count, int64_t size = 4096)
+    // readOnly: the index of a file given the read-only attribute, if any.
+    explicit Fixture(int count, int64_t size = 4096, int readOnly = -1)
     {
         form.Timer1->stop();
         for (int i = 0; i < count; ++i) {
             const auto p = files.make("f" + std::to_string(i) + ".bin", std::vector<uint8_t>(size_t(size), Old));
+            if (i == readOnly)
+                ::chmod(p.c_str(), 0444);
             paths.push_back(p);
             form.openFile(qpath(p));
         }
@@ -157,38 +160,31 @@ private slots:
     // page's mode.
     void saveCommitsAllWithoutAsking()
     {
-        Fixture f(3);
-        QCOMPARE(::chmod(f.paths[1].c_str(), 0444), 0);
-        // Reopen the middle file read-only, as Open does for the attribute.
-        f.form.FilePages->setCurrentIndex(1);
-        command(f.form, "Close");
-        f.form.openFile(qpath(f.paths[1]));
-        QCOMPARE(tabCaptions(f.form), (QStringList{"f0.bin", "f2.bin", "f1.bin"}));
-        QVERIFY(f.page(2)->ReadOnly);
-
+        Fixture f(3, 4096, 1);
+        QVERIFY(f.page(1)->ReadOnly);
         f.page(0)->recordByte(0, New);
         f.page(0)->recordByte(4095, New);
-        f.page(1)->recordByte(100, New);
+        f.page(2)->recordByte(100, New);
         for (int i = 0; i < 3; ++i) {
             f.form.FilePages->setCurrentIndex(i);
             f.form.UpdateStatusBar();
         }
         QCOMPARE(f.form.tabIcon(0), 0);
-        QCOMPARE(f.form.tabIcon(1), 0);
-        QCOMPARE(f.form.tabIcon(2), 1);
+        QCOMPARE(f.form.tabIcon(1), 1);
+        QCOMPARE(f.form.tabIcon(2), 0);
 
         command(f.form, "Save");
 
         QVERIFY(f.ui.messages.empty());
         QCOMPARE(f.onDisk(0, 0), New);
         QCOMPARE(f.onDisk(0, 4095), New);
-        QCOMPARE(f.onDisk(1, 100), Old); // paths[1] is the read-only one
-        QCOMPARE(readAt(f.files.path("f2.bin"), 100, 1).at(0), New);
+        QCOMPARE(f.onDisk(2, 100), New);
+        QCOMPARE(f.onDisk(1, 100), Old);
         for (int i = 0; i < 3; ++i)
             QVERIFY(!f.page(i)->Edits.hasEdits());
         QCOMPARE(f.form.tabIcon(0), -1);
-        QCOMPARE(f.form.tabIcon(1), -1);
-        QCOMPARE(f.form.tabIcon(2), 1);
+        QCOMPARE(f.form.tabIcon(1), 1);
+        QCOMPARE(f.form.tabIcon(2), -1);
         // The pages read the bytes just written.
         QCOMPARE(f.page(0)->originalByte(4095), New);
     }
