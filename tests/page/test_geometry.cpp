@@ -65,7 +65,7 @@ private slots:
         QCOMPARE(g.binWidth - (g.addressWidth + g.bytesPerRow * g.hexCellWidth), g.hexCellWidth);
     }
 
-    void columnsOfTheSpecimenLayout()
+    void columnsOfTheThirteenByteRow()
     {
         const GridLayout g = layoutGrids(535, 600, 7, 14);
         QCOMPARE(g.addressWidth + g.bytesPerRow * g.hexCellWidth, 360);
