@@ -20,23 +20,11 @@ bool VexApplication::notify(QObject* receiver, QEvent* event)
     return false;
 }
 
-void VexApplication::showFailure(const QString& text)
+void VexApplication::displayFailure(const QString& text)
 {
-    auto* app = qobject_cast<VexApplication*>(QCoreApplication::instance());
-    if (app && app->failureDisplay) {
-        app->failureDisplay(text);
+    if (failureDisplay) {
+        failureDisplay(text);
         return;
     }
-    QMessageBox::critical(nullptr, QCoreApplication::applicationName(), text);
-}
-
-void VexApplication::runGuarded(const std::function<void()>& handler)
-{
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        showFailure(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        showFailure(QString());
-    }
+    QMessageBox::critical(nullptr, applicationName(), text);
 }

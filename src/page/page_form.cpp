@@ -2,6 +2,7 @@
 
 #include "util/cellgrid.h"
 #include "util/error.h"
+#include "util/failure.h"
 #include "util/uiseam.h"
 
 #include <QBoxLayout>
@@ -216,10 +217,12 @@ void TPageForm::buildComponents()
         default:
             return;
         }
-        ScrollBar1Scroll(code, ScrollBar1->sliderPosition());
+        QV::util::runGuarded([&] { ScrollBar1Scroll(code, ScrollBar1->sliderPosition()); });
     });
-    connect(ScrollBar1, &QScrollBar::sliderReleased, this,
+    connect(ScrollBar1, &QScrollBar::sliderReleased, this, [this] {
+        QV::util::runGuarded(
             [this] { ScrollBar1Scroll(geometry::ScrollCode::ThumbPosition, ScrollBar1->sliderPosition()); });
+    });
 
     // The side sheets: data inspector and pending edits.
     auto* p2 = new QVBoxLayout(Panel2);
@@ -260,13 +263,16 @@ void TPageForm::buildComponents()
     PageControl2->addTab(EditsSheet, QStringLiteral("Edits"));
     PageControl2->setCurrentWidget(CommonTypesSheet);
 
-    connect(CommitBtn, &QToolButton::clicked, this, [this] { CommitBtnClick(); });
-    connect(DeleteAllBtn, &QToolButton::clicked, this, [this] { DeleteAllBtnClick(); });
-    connect(GotoBtn, &QToolButton::clicked, this, [this] { GotoBtnClick(); });
-    connect(DeleteRowBtn, &QToolButton::clicked, this, [this] { DeleteRowBtnClick(); });
+    auto guarded = [this](void (TPageForm::*handler)()) {
+        return [this, handler] { QV::util::runGuarded([this, handler] { (this->*handler)(); }); };
+    };
+    connect(CommitBtn, &QToolButton::clicked, this, guarded(&TPageForm::CommitBtnClick));
+    connect(DeleteAllBtn, &QToolButton::clicked, this, guarded(&TPageForm::DeleteAllBtnClick));
+    connect(GotoBtn, &QToolButton::clicked, this, guarded(&TPageForm::GotoBtnClick));
+    connect(DeleteRowBtn, &QToolButton::clicked, this, guarded(&TPageForm::DeleteRowBtnClick));
     connect(PageControl2, &QTabWidget::currentChanged, this, [this](int) {
         if (editsSheetShowing())
-            EditsSheetShow();
+            QV::util::runGuarded([this] { EditsSheetShow(); });
     });
 }
 

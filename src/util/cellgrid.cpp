@@ -1,11 +1,27 @@
 #include "util/cellgrid.h"
 
+#include "util/failure.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
 
 namespace QV::util {
+
+namespace {
+// Restores the painter however the cell's painting ends.
+struct SavedState {
+    QPainter& painter;
+    explicit SavedState(QPainter& p)
+        : painter(p)
+    {
+        painter.save();
+    }
+    ~SavedState() { painter.restore(); }
+};
+} // namespace
 
 CellGrid::CellGrid(QWidget* parent)
     : QWidget(parent)
@@ -120,24 +136,38 @@ void CellGrid::paintEvent(QPaintEvent*)
     p.fillRect(rect(), palette().color(QPalette::Window));
     if (!drawCell)
         return;
-    int x = 0;
-    for (int c = 0; c < colCount(); ++c) {
-        const int w = colWidths_[size_t(c)];
-        if (x >= width())
-            break;
-        for (int r = 0; r < rowCount_; ++r) {
-            const QRect cell(x, r * rowHeight_, w, rowHeight_);
-            p.save();
-            drawCell(p, c, r, cell, c < fixedCols());
-            p.restore();
+    try {
+        int x = 0;
+        for (int c = 0; c < colCount(); ++c) {
+            const int w = colWidths_[size_t(c)];
+            if (x >= width())
+                break;
+            for (int r = 0; r < rowCount_; ++r) {
+                const QRect cell(x, r * rowHeight_, w, rowHeight_);
+                const SavedState saved(p);
+                drawCell(p, c, r, cell, c < fixedCols());
+            }
+            x += w;
         }
-        x += w;
+        paintFailureShown_ = false;
+    } catch (const std::exception& e) {
+        // Shown once, after painting: a message box repaints the grid, and a
+        // failure that comes back with every repaint must not stack boxes.
+        if (!paintFailureShown_) {
+            paintFailureShown_ = true;
+            QTimer::singleShot(0, this, [text = QString::fromLocal8Bit(e.what())] { showFailure(text); });
+        }
     }
 }
 
 void CellGrid::keyPressEvent(QKeyEvent* e)
 {
     e->accept();
+    runGuarded([&] { handleKey(e); });
+}
+
+void CellGrid::handleKey(QKeyEvent* e)
+{
     if (keyDown)
         keyDown(e->key(), e->modifiers());
     if (!keyPress)
@@ -159,13 +189,13 @@ void CellGrid::mousePressEvent(QMouseEvent* e)
     int col = 0;
     int row = 0;
     if (e->button() == Qt::LeftButton && cellAt(e->position().toPoint(), col, row))
-        trySelect(col, row);
+        runGuarded([&] { trySelect(col, row); });
 }
 
 void CellGrid::mouseMoveEvent(QMouseEvent* e)
 {
     if (e->buttons() & Qt::LeftButton)
-        selectAt(e->position().toPoint());
+        runGuarded([&] { selectAt(e->position().toPoint()); });
 }
 
 void CellGrid::wheelEvent(QWheelEvent* e)
@@ -175,7 +205,7 @@ void CellGrid::wheelEvent(QWheelEvent* e)
     const int notches = wheelRemainder_ / 120;
     wheelRemainder_ -= notches * 120;
     if (notches && wheel)
-        wheel(-notches * 3);
+        runGuarded([&] { wheel(-notches * 3); });
 }
 
 void CellGrid::focusInEvent(QFocusEvent* e)

@@ -52,6 +52,7 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
+    void handleKey(QKeyEvent* e);
     bool trySelect(int col, int row);
     void selectAt(QPoint p);
 
@@ -61,6 +62,7 @@ private:
     int col_ = 1;
     int row_ = 0;
     int wheelRemainder_ = 0;
+    bool paintFailureShown_ = false;
 };
 
 } // namespace QV::util
