@@ -25,7 +25,9 @@ File64::File64Imp::File64Imp(const std::string& path, bool readOnly)
     validLength_ = 0;
     buffer_ = std::make_unique<uint8_t[]>(File64::WindowSize);
     dirty_ = false;
-    if (handle_ > 0 && windowStart_ == 0) {
+    // A failed size seek would leave a file of negative size, on which every
+    // access fails: that is no open file either.
+    if (handle_ > 0 && windowStart_ == 0 && size_ >= 0) {
         validLength_ = driver_->read(handle_, buffer_.get(), File64::WindowSize);
         return;
     }
