@@ -12,15 +12,45 @@
 #include <QImage>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace testsupport {
 
+// Turns failures that escape event handlers (painting, keys, clicks) into
+// failures of the running test instead of message boxes nobody answers.
+class FailureLog {
+public:
+    FailureLog()
+    {
+        if (auto* app = qobject_cast<VexApplication*>(QCoreApplication::instance())) {
+            previous_ = app->failureDisplay;
+            app->failureDisplay = [this](const QString& text) {
+                failures << text;
+                QTest::qFail(qPrintable(QStringLiteral("failure escaped a handler: ") + text), __FILE__, __LINE__);
+            };
+        }
+    }
+    ~FailureLog()
+    {
+        if (auto* app = qobject_cast<VexApplication*>(QCoreApplication::instance()))
+            app->failureDisplay = previous_;
+    }
+    FailureLog(const FailureLog&) = delete;
+    FailureLog& operator=(const FailureLog&) = delete;
+
+    QStringList failures;
+
+private:
+    std::function<void(const QString&)> previous_;
+};
+
 class PageFixture {
 public:
     PageFixture(const std::string& path, ScriptedUi& ui, bool readOnly = false, int bytesPerRow = 16, int rows = 20)
-        : sheet(std::make_unique<QWidget>())
+        : log(std::make_unique<FailureLog>())
+        , sheet(std::make_unique<QWidget>())
     {
         auto* layout = new QVBoxLayout(sheet.get());
         layout->setContentsMargins(0, 0, 0, 0);
@@ -85,27 +115,11 @@ public:
         return r;
     }
 
+    std::unique_ptr<FailureLog> log; // outlives the sheet
     std::unique_ptr<QWidget> sheet;
     TPageForm* page = nullptr;
     bool active = false;
     bool shaped = false;
-};
-
-// Collects failures that escape event handlers (painting, keys) instead of
-// showing a message box.
-class FailureLog {
-public:
-    FailureLog()
-    {
-        if (auto* app = qobject_cast<VexApplication*>(QCoreApplication::instance()))
-            app->failureDisplay = [this](const QString& text) { failures << text; };
-    }
-    ~FailureLog()
-    {
-        if (auto* app = qobject_cast<VexApplication*>(QCoreApplication::instance()))
-            app->failureDisplay = nullptr;
-    }
-    QStringList failures;
 };
 
 } // namespace testsupport

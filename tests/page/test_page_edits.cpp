@@ -181,7 +181,6 @@ private slots:
     {
         TempFiles t;
         ScriptedUi ui;
-        FailureLog log;
         const auto bytes = pattern(0x400);
         PageFixture f(t.make("f", bytes), ui);
         TPageForm* p = f.page;
@@ -196,7 +195,6 @@ private slots:
             QCOMPARE(p->TopOffset(), 0x120);
             checkList(p, {}, bytes);
         }
-        QVERIFY2(log.failures.isEmpty(), qPrintable(log.failures.join(", ")));
     }
 
     void deleteRowAndDeleteAll()

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int Bpr = 16;
 constexpr int Rows = 20;
-constexpr int64_t Size = 200000; // a little over three windows, the last row short
+constexpr int64_t Size = 200003; // a little over three windows, the last row short
 
 struct Model {
     std::vector<uint8_t> disk;
@@ -178,7 +178,6 @@ class PageModelTest : public QObject {
 private slots:
     void randomUse()
     {
-        FailureLog log;
         m_.disk = pattern(size_t(Size), 7);
         path_ = files_.make("model", m_.disk);
         QVERIFY(open());
@@ -303,15 +302,15 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
             if (step % 50 == 0) {
-                QCoreApplication::processEvents(); // paint
-                QVERIFY2(log.failures.isEmpty(), qPrintable(step_ + ": " + log.failures.join(", ")));
+                QCoreApplication::processEvents(); // paint; a failure there fails the test
+                if (QTest::currentTestFailed())
+                    return;
             }
         }
         QVERIFY(commits > 20);
         QVERIFY(reopens > 5);
         fixture_.reset();
         QVERIFY(readAll(path_) == m_.disk);
-        QVERIFY2(log.failures.isEmpty(), qPrintable(log.failures.join(", ")));
     }
 };
 
