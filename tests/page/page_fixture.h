@@ -28,7 +28,8 @@ public:
             previous_ = app->failureDisplay;
             app->failureDisplay = [this](const QString& text) {
                 failures << text;
-                QTest::qFail(qPrintable(QStringLiteral("failure escaped a handler: ") + text), __FILE__, __LINE__);
+                if (!expected)
+                    QTest::qFail(qPrintable(QStringLiteral("failure escaped a handler: ") + text), __FILE__, __LINE__);
             };
         }
     }
@@ -41,6 +42,7 @@ public:
     FailureLog& operator=(const FailureLog&) = delete;
 
     QStringList failures;
+    bool expected = false; // the test looks at failures itself
 
 private:
     std::function<void(const QString&)> previous_;

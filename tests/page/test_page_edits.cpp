@@ -471,6 +471,71 @@ private slots:
         QVERIFY(!p->Edits.hasEdits());
     }
 
+    void closingAsks_data()
+    {
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("not modified") << false << int(QMessageBox::Cancel) << true;
+        QTest::newRow("Yes commits") << true << int(QMessageBox::Yes) << true;
+        QTest::newRow("No drops the edits") << true << int(QMessageBox::No) << true;
+        QTest::newRow("Cancel keeps the page") << true << int(QMessageBox::Cancel) << false;
+    }
+    void closingAsks()
+    {
+        QFETCH(bool, modified);
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        TempFiles t;
+        ScriptedUi ui;
+        const auto bytes = pattern(0x100);
+        const auto path = t.make("f", bytes);
+        PageFixture f(path, ui);
+        TPageForm* p = f.page;
+        if (modified)
+            typeByte(p, 0x42, uint8_t(~bytes[0x42]));
+        ui.answers = {QMessageBox::StandardButton(answer)};
+        QCOMPARE(p->close(), closes);
+        QCOMPARE(ui.messages.size(), size_t(modified ? 1 : 0));
+        if (modified)
+            QCOMPARE(ui.messages[0].text,
+                     QStringLiteral("File was modified. Would you like to save changes?\n") + QString::fromStdString(path));
+        QCOMPARE(p->isVisible(), !closes);
+        // No closes without touching the edits: they go with the page.
+        QCOMPARE(p->Edits.hasEdits(), modified && answer != QMessageBox::Yes);
+        auto expected = bytes;
+        if (answer == QMessageBox::Yes)
+            expected[0x42] = uint8_t(~bytes[0x42]);
+        QVERIFY(readAll(path) == expected);
+    }
+
+    // Yes with a commit that fails: the failure is reported and the page
+    // stays open with every edit.
+    void closingKeepsThePageWhenTheCommitFails()
+    {
+        TempFiles t;
+        ScriptedUi ui;
+        FaultDriver drv;
+        ScopedDriver scope(drv.loader());
+        const auto bytes = pattern(0x100);
+        const auto path = t.make("f", bytes);
+        PageFixture f(path, ui);
+        f.log->expected = true;
+        TPageForm* p = f.page;
+        typeByte(p, 0x42, uint8_t(~bytes[0x42]));
+        ui.answers = {QMessageBox::Yes};
+        drv.fail("write", 1, -1);
+        QVERIFY(!p->close());
+        QCOMPARE(f.log->failures, QStringList{"file write error"});
+        QVERIFY(p->isVisible());
+        QCOMPARE(editsOf(p), (Edits{{0x42, uint8_t(~bytes[0x42])}}));
+        QVERIFY(readAll(path) == bytes);
+        // Once the fault is gone, Yes commits and closes.
+        ui.answers = {QMessageBox::Yes};
+        QVERIFY(p->close());
+        QCOMPARE(readAt(path, 0x42, 1)[0], uint8_t(~bytes[0x42]));
+    }
+
     // Two pages on one file: the second commit must not write back a window
     // read before the first commit.
     void twoPagesOnOneFile()
