@@ -341,10 +341,6 @@ void TPageForm::SyncScrollBar()
     const QSignalBlocker quiet(ScrollBar1);
     ScrollBar1->setSingleStep(bound(s.lineStep));
     ScrollBar1->setPageStep(bound(s.pageStep));
-    // Moving the thumb from here must not come back as a thumb drag: on a
-    // large file the thumb's steps are coarser than a row and the view would
-    // jump back to the step's start.
-    const QSignalBlocker quiet(ScrollBar1);
     ScrollBar1->setSliderPosition(s.position);
 }
 
