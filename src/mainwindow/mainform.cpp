@@ -11,6 +11,7 @@
 #include "mainwindow/searchprogress.h"
 #include "page/page_form.h"
 #include "util/cursorswapper.h"
+#include "util/hextext.h"
 #include "util/categorybuttons.h"
 #include "util/cellgrid.h"
 #include "util/uiseam.h"
@@ -37,15 +38,6 @@
 namespace {
 
 std::string encodePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-QString hex64(int64_t v)
-{
-    const uint64_t u = uint64_t(v);
-    return QStringLiteral("%1 %2")
-        .arg(uint32_t(u >> 32), 8, 16, QLatin1Char('0'))
-        .arg(uint32_t(u), 8, 16, QLatin1Char('0'))
-        .toUpper();
-}
 
 // The file system's read-only attribute: no write permission bit at all, or
 // none for this user.
@@ -413,7 +405,7 @@ void TVXForm::UpdateStatusBar()
     TPageForm* page = ActivePageForm();
     if (!page)
         return;
-    StatusPanels[0]->setText(hex64(page->CursorOffset));
+    StatusPanels[0]->setText(QV::util::offsetText(page->CursorOffset));
     StatusPanels[1]->setText(QFile::decodeName(QByteArray::fromStdString(page->Path)));
     StatusPanels[2]->setText(QString::number(page->File.size()) + QStringLiteral(" bytes"));
     StatusPanels[3]->setText(page->ReadOnly ? QStringLiteral("read only")

@@ -2,6 +2,7 @@
 
 #include "util/cellgrid.h"
 #include "util/codepage.h"
+#include "util/hextext.h"
 
 #include <QPainter>
 
@@ -17,18 +18,14 @@ QString TPageForm::CellText(int row, int column, bool hex)
     if (column == 0) {
         if (!hex)
             return QStringLiteral(" ");
-        const uint64_t offset = uint64_t(CellOffset(row, 0));
-        return QStringLiteral("%1 %2")
-            .arg(uint32_t(offset >> 32), 8, 16, QLatin1Char('0'))
-            .arg(uint32_t(offset), 8, 16, QLatin1Char('0'))
-            .toUpper();
+        return QV::util::offsetText(CellOffset(row, 0));
     }
     const int64_t offset = CellOffset(row, column);
     if (offset >= FileSize)
         return QString();
     const uint8_t b = effectiveByte(offset);
     if (hex)
-        return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+        return QV::util::byteText(b);
     return IsPrintable(b) ? QString(QV::util::charFromByte(b)) : QStringLiteral(".");
 }
 

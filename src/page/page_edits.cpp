@@ -1,5 +1,6 @@
 #include "page/page_form.h"
 
+#include "util/hextext.h"
 #include "util/uiseam.h"
 
 #include <QCloseEvent>
@@ -7,18 +8,10 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+using QV::util::byteText;
+using QV::util::offsetText;
+
 namespace {
-
-QString offsetText(int64_t offset)
-{
-    const uint64_t u = uint64_t(offset);
-    return QStringLiteral("%1 %2")
-        .arg(uint32_t(u >> 32), 8, 16, QLatin1Char('0'))
-        .arg(uint32_t(u), 8, 16, QLatin1Char('0'))
-        .toUpper();
-}
-
-QString byteText(uint8_t b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper(); }
 
 void setCell(QTableWidget* grid, int row, int col, const QString& text)
 {

@@ -32,16 +32,6 @@ int64_t reference(const Bytes& hay, const Bytes& needle, int64_t start)
     return it == hay.end() ? FindNotFound : int64_t(it - hay.begin());
 }
 
-QString failureOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Error& e) {
-        return QString::fromLatin1(e.what());
-    }
-    return {};
-}
-
 } // namespace
 
 class TestSearch : public QObject {

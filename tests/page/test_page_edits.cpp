@@ -63,16 +63,6 @@ std::vector<uint8_t> applied(std::vector<uint8_t> file, const Edits& edits)
     return file;
 }
 
-QString failureOf(const std::function<void()>& fn)
-{
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        return QString::fromLatin1(e.what());
-    }
-    return QString();
-}
-
 int64_t sizeOf(const std::string& path)
 {
     struct stat st {};

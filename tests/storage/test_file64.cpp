@@ -10,15 +10,6 @@ using QV::util::File64;
 using namespace testsupport;
 
 namespace {
-QString failureOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Error& e) {
-        return QString::fromLatin1(e.what());
-    }
-    return {};
-}
 constexpr int64_t W = File64::WindowSize;
 } // namespace
 

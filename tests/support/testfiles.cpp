@@ -74,6 +74,16 @@ void writeAt(const std::string& path, int64_t offset, const std::vector<uint8_t>
         throw std::runtime_error("short write to " + path);
 }
 
+QString failureOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const std::exception& e) {
+        return QString::fromLatin1(e.what());
+    }
+    return {};
+}
+
 std::vector<uint8_t> pattern(size_t size, uint32_t seed)
 {
     std::vector<uint8_t> out(size);

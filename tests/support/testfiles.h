@@ -1,7 +1,9 @@
 #pragma once
 // Files for tests, made in a temporary directory that goes with the object.
 #include <QTemporaryDir>
+#include <QString>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,5 +27,7 @@ std::vector<uint8_t> readAll(const std::string& path);
 std::vector<uint8_t> readAt(const std::string& path, int64_t offset, size_t count);
 void writeAt(const std::string& path, int64_t offset, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> pattern(size_t size, uint32_t seed = 1);
+// The text of the failure the call raises, or empty when it raises none.
+QString failureOf(const std::function<void()>& call);
 
 } // namespace testsupport
