@@ -35,7 +35,6 @@ void TPageForm::DrawCell(QPainter& canvas, int column, int row, const QRect& rec
     const bool focused = (hex ? BinGrid : TextGrid)->hasFocus();
     const QPalette& pal = BinGrid->palette();
     QColor font;
-    canvas.setPen(Qt::NoPen);
     if (fixed) {
         canvas.fillRect(rect, hex ? QColor(0xE0, 0xF0, 0xF0) : QColor(0xFF, 0xFF, 0xFF));
         font = hex ? QColor(0x00, 0x00, 0x80) : pal.color(QPalette::Text);
@@ -64,17 +63,24 @@ void TPageForm::BinGridDrawCell(CellGrid* sender, QPainter& canvas, int column, 
     DrawCell(canvas, column, row, rect, fixed, sender == BinGrid);
 }
 
-BitmapPtr TPageForm::RenderGrid(CellGrid* grid, bool hex)
+void TPageForm::PaintGrid(QPainter& canvas, CellGrid* grid, bool hex)
 {
-    BitmapPtr bitmap(new QImage(grid->size(), QImage::Format_RGB32));
-    bitmap->fill(Qt::white);
-    QPainter canvas(bitmap.get());
+    // A painter on an image starts with the application's font, not the grid's.
+    canvas.setFont(grid->font());
     for (int r = 0; r < grid->rowCount(); ++r)
         for (int c = 0; c < grid->colCount(); ++c) {
             canvas.save();
             DrawCell(canvas, c, r, grid->cellRect(c, r), c < grid->fixedCols(), hex);
             canvas.restore();
         }
+}
+
+BitmapPtr TPageForm::RenderGrid(CellGrid* grid, bool hex)
+{
+    BitmapPtr bitmap(new QImage(grid->size(), QImage::Format_RGB32));
+    bitmap->fill(Qt::white);
+    QPainter canvas(bitmap.get());
+    PaintGrid(canvas, grid, hex);
     return bitmap;
 }
 
@@ -83,12 +89,13 @@ BitmapPtr TPageForm::RenderView()
     BitmapPtr view(new QImage(BinGrid->width() + TextGrid->width(), std::max(BinGrid->height(), TextGrid->height()),
                               QImage::Format_RGB32));
     view->fill(Qt::white);
-    {
-        QPainter canvas(view.get());
-        const BitmapPtr hex = RenderGrid(BinGrid, true);
-        const BitmapPtr text = RenderGrid(TextGrid, false);
-        canvas.drawImage(0, 0, *hex);
-        canvas.drawImage(BinGrid->width(), 0, *text);
-    }
+    // Both grids straight into the one image, each clipped to its own width
+    // as its own image would be.
+    QPainter canvas(view.get());
+    canvas.setClipRect(QRect(QPoint(0, 0), BinGrid->size()));
+    PaintGrid(canvas, BinGrid, true);
+    canvas.setClipRect(QRect(QPoint(BinGrid->width(), 0), TextGrid->size()));
+    canvas.translate(BinGrid->width(), 0);
+    PaintGrid(canvas, TextGrid, false);
     return view;
 }

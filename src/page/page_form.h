@@ -93,6 +93,7 @@ public:
     void DrawCell(QPainter& canvas, int column, int row, const QRect& rect, bool fixed, bool hex);
     void BinGridDrawCell(QV::util::CellGrid* sender, QPainter& canvas, int column, int row, const QRect& rect,
                          bool fixed);
+    void PaintGrid(QPainter& canvas, QV::util::CellGrid* grid, bool hex);
     BitmapPtr RenderGrid(QV::util::CellGrid* grid, bool hex);
     BitmapPtr RenderView();
 

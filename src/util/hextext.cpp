@@ -1,5 +1,7 @@
 #include "util/hextext.h"
 
+#include <array>
+
 namespace QV::util {
 
 namespace {
@@ -20,8 +22,17 @@ QString offsetText(int64_t offset)
 
 QString byteText(uint8_t byte)
 {
-    const char16_t text[2] = {kDigits[byte >> 4], kDigits[byte & 0xF]};
-    return QString(reinterpret_cast<const QChar*>(text), 2);
+    // A repaint asks for thousands of these; shared copies of 256 ready texts
+    // cost no allocation.
+    static const std::array<QString, 256> texts = [] {
+        std::array<QString, 256> t;
+        for (size_t b = 0; b < t.size(); ++b) {
+            const char16_t text[2] = {kDigits[b >> 4], kDigits[b & 0xF]};
+            t[b] = QString(reinterpret_cast<const QChar*>(text), 2);
+        }
+        return t;
+    }();
+    return texts[byte];
 }
 
 } // namespace QV::util
