@@ -3,8 +3,9 @@
 // bytes in memory, the byte-by-byte scan likewise, and the windowed search
 // against grep -F on the same file.
 //
-//   bench_search [size in MiB, default 1024]
+//   bench_search [--rows] [size in MiB, default 1024]
 
+#include "bench_table.h"
 #include "mainwindow/search.h"
 #include "storage/dll_loader.h"
 #include "storage/file64.h"
@@ -76,9 +77,13 @@ void warm(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    const long mib = argc > 1 ? std::atol(argv[1]) : 1024;
+    const bool tabbed = bench::wantsRows(argc, argv);
+    long mib = 1024;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--rows") != 0)
+            mib = std::atol(argv[i]);
     if (mib <= 0) {
-        std::fprintf(stderr, "usage: bench_search [size in MiB]\n");
+        std::fprintf(stderr, "usage: bench_search [--rows] [size in MiB]\n");
         return 2;
     }
     DllLoader driver;
@@ -140,6 +145,16 @@ int main(int argc, char** argv)
         }
     }
     bytes = {};
+
+    if (tabbed) {
+        std::vector<bench::Row> rows{
+            {"search, FindHex / memmem (bytes per second)", tMem / tFast, ">= 0.5", tMem / tFast >= 0.5}};
+        if (tGrep > 0)
+            rows.push_back({"search, FindHex / grep -F (bytes per second)", tGrep / tFast, ">= 0.8",
+                            tGrep / tFast >= 0.8});
+        bench::printRows(rows, true);
+        return 0;
+    }
 
     const double gb = double(size_t(mib) << 20) / 1e9;
     std::printf("absent 8-byte pattern, %ld MiB file in the page cache\n\n", mib);
