@@ -133,7 +133,7 @@ void CellGrid::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setFont(font());
-    p.fillRect(rect(), palette().color(QPalette::Window));
+    p.fillRect(rect(), palette().color(QPalette::Base));
     if (!drawCell)
         return;
     try {
