@@ -152,6 +152,7 @@ int main(int argc, char** argv)
         if (tGrep > 0)
             rows.push_back({"search, FindHex / grep -F (bytes per second)", tGrep / tFast, ">= 0.8",
                             tGrep / tFast >= 0.8});
+        rows.push_back({"search, plain byte-by-byte scan / memmem", tMem / tPlain, "-", true, 3, false});
         bench::printRows(rows, true);
         return 0;
     }

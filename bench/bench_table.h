@@ -16,6 +16,7 @@ struct Row {
     std::string goal;
     bool met = false;
     int digits = 3;
+    bool hasGoal = true; // a reference row is printed for comparison only
 };
 
 inline bool wantsRows(int argc, char** argv)
@@ -31,7 +32,7 @@ inline void printRows(const std::vector<Row>& rows, bool tabbed)
     if (tabbed) {
         for (const Row& r : rows)
             std::printf("%s\t%.*f\t%s\t%s\n", r.figure.c_str(), r.digits, r.ratio, r.goal.c_str(),
-                        r.met ? "met" : "missed");
+                        !r.hasGoal ? "reference" : r.met ? "met" : "missed");
         std::fflush(stdout);
         return;
     }
@@ -41,7 +42,7 @@ inline void printRows(const std::vector<Row>& rows, bool tabbed)
     std::printf("%-*s  %10s  %-22s  %s\n", int(width), "figure", "ratio", "goal", "result");
     for (const Row& r : rows)
         std::printf("%-*s  %10.*f  %-22s  %s\n", int(width), r.figure.c_str(), r.digits, r.ratio, r.goal.c_str(),
-                    r.met ? "met" : "missed");
+                    !r.hasGoal ? "reference" : r.met ? "met" : "missed");
     std::fflush(stdout);
 }
 

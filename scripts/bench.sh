@@ -19,11 +19,12 @@ echo
 awk -F'\t' '
     { fig[NR] = $1; ratio[NR] = $2; goal[NR] = $3; res[NR] = $4
       if (length($1) > w) w = length($1)
-      if ($4 == "missed") missed++ }
+      if ($4 == "missed") missed++
+      if ($4 == "reference") refs++ }
     END {
         fmt = "%-" w "s  %10s  %-22s  %s\n"
         printf fmt, "figure", "ratio", "goal", "result"
         line = ""; for (i = 0; i < w + 48; i++) line = line "-"; print line
         for (i = 1; i <= NR; i++) printf fmt, fig[i], ratio[i], goal[i], res[i]
-        printf "\n%d of %d goals met\n", NR - missed, NR
+        printf "\n%d of %d goals met\n", NR - refs - missed, NR - refs
     }' "$rows"
