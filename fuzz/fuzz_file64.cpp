@@ -2,9 +2,8 @@
 // reopens and re-creations decoded from the input, on a real file through
 // the real driver, against a model: the file's bytes in memory, the bytes
 // on disk, and the window as the file should hold it.
-#include "check.h"
-#include "storage/dll_loader.h"
 #include "storage/file64.h"
+#include "support.h"
 #include "util/error.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -12,11 +11,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -24,20 +21,11 @@ namespace {
 using QV::util::File64;
 constexpr int64_t Window = File64::WindowSize;
 
-std::string g_dir;
-std::string g_path;
-
-void removeTempDir()
-{
-    ::unlink(g_path.c_str());
-    ::rmdir(g_dir.c_str());
-}
-
 // Whether the file on disk holds exactly these bytes.
 bool diskHolds(const std::vector<uint8_t>& bytes)
 {
-    FILE* f = std::fopen(g_path.c_str(), "rb");
-    FUZZ_CHECK(f != nullptr, "cannot read %s back", g_path.c_str());
+    FILE* f = std::fopen(fuzzsupport::tempFile().c_str(), "rb");
+    FUZZ_CHECK(f != nullptr, "cannot read %s back", fuzzsupport::tempFile().c_str());
     static uint8_t chunk[65536];
     size_t at = 0;
     bool same = true;
@@ -48,14 +36,6 @@ bool diskHolds(const std::vector<uint8_t>& bytes)
     }
     std::fclose(f);
     return same && at == bytes.size();
-}
-
-void writeDisk(const std::vector<uint8_t>& bytes)
-{
-    FILE* f = std::fopen(g_path.c_str(), "wb");
-    FUZZ_CHECK(f != nullptr, "cannot write %s", g_path.c_str());
-    FUZZ_CHECK(std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(), "short write to %s", g_path.c_str());
-    FUZZ_CHECK(std::fclose(f) == 0, "cannot close %s", g_path.c_str());
 }
 
 // What the file should be: the bytes a reader sees, the bytes on disk and
@@ -128,7 +108,7 @@ struct Run {
     }
     void open()
     {
-        file.emplace(g_path, readOnly);
+        file.emplace(fuzzsupport::tempFile(), readOnly);
         model.open();
         FUZZ_CHECK(file->size() == model.size(), "size %lld, want %lld", (long long)file->size(),
                    (long long)model.size());
@@ -206,22 +186,9 @@ int64_t pickSize(FuzzedDataProvider& in)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vexfuzz-XXXXXX";
-    FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr, "no temporary directory");
-    g_dir = pattern;
-    g_path = g_dir + "/file";
-    std::atexit(removeTempDir);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static DllLoader loader(VEX_DRIVER_PATH);
-    static ScopedDriver scoped(loader);
-    FUZZ_CHECK(loader.complete(), "the driver %s did not load", VEX_DRIVER_PATH);
+    fuzzsupport::useRealDriver();
 
     FuzzedDataProvider in(data, size);
     Run run;
@@ -235,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         b = uint8_t(seed);
     }
     run.model.disk = run.model.view;
-    writeDisk(run.model.disk);
+    fuzzsupport::writeFile(fuzzsupport::tempFile(), run.model.disk);
     run.readOnly = in.ConsumeBool();
     run.open();
     run.checkWindow("opening");
@@ -285,7 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         case 6:
             run.readOnly = in.ConsumeBool();
-            run.file->reopen(g_path, run.readOnly);
+            run.file->reopen(fuzzsupport::tempFile(), run.readOnly);
             run.model.flush();
             run.checkDisk("a reopen");
             run.model.open();
