@@ -19,6 +19,7 @@ export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 failed=()
+passed=0
 for corpus in "$root"/fuzz/corpus/*/; do
   name=$(basename "$corpus")
   mkdir -p "$work/$name"
@@ -32,11 +33,12 @@ for corpus in "$root"/fuzz/corpus/*/; do
     failed+=("$name")
   else
     grep -E '^(stat::number_of_executed_units|Done )' "$work/$name.log" || true
+    passed=$((passed + 1))
   fi
 done
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "fuzz targets failed: ${failed[*]} (inputs in $build/artifacts/)" >&2
-  exit 1
 fi
-echo "all fuzz targets passed"
+echo "fuzz: $passed passed, ${#failed[@]} failed"
+[ ${#failed[@]} -eq 0 ]

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the whole test suite: the normal build, then the
-# same suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up, builds and runs the whole test suite: the normal build (with the
+# end-to-end run of the real program under Xvfb), the same suite built with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of every
+# fuzz target.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -12,4 +14,8 @@ export QT_QPA_PLATFORM=offscreen
 "$root/scripts/build.sh" sanitize -DVEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_odr_violation=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd "$root/build/sanitize" && ctest --output-on-failure -j "$(nproc)")
+# The real program under Xvfb is covered by the normal build above.
+(cd "$root/build/sanitize" && ctest --output-on-failure -j "$(nproc)" -LE e2e)
+unset ASAN_OPTIONS UBSAN_OPTIONS
+
+"$root/scripts/fuzz.sh" 5
