@@ -29,7 +29,13 @@ void DesktopUi::beep() { QApplication::beep(); }
 
 QStringList DesktopUi::openFiles(QFileDialog& dialog)
 {
-    if (dialog.exec() != QDialog::Accepted)
+    const int result = dialog.exec();
+    // Enter on a typed name while the name completer's list is up closes the
+    // dialog but leaves that list open, and the dialog is kept for next time:
+    // the list would swallow the next click or key in the main window.
+    for (QWidget* popup; (popup = QApplication::activePopupWidget()) && popup->isVisible();)
+        popup->hide();
+    if (result != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();
 }
