@@ -176,8 +176,10 @@ void TVXForm::buildCommandBar()
 
 TPageForm* TVXForm::pageAt(int tab) const
 {
+    // The tag, not the sheet's children: a page still being built is already a
+    // child, and a message box during its build lets the timers reach it.
     QWidget* sheet = FilePages->widget(tab);
-    return sheet ? sheet->findChild<TPageForm*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    return sheet ? sheet->property("page").value<QPointer<TPageForm>>().data() : nullptr;
 }
 
 TPageForm* TVXForm::ActivePageForm() const
@@ -254,6 +256,7 @@ void TVXForm::openFile(const QString& path)
         delete tab;
         throw;
     }
+    tab->setProperty("page", QVariant::fromValue(QPointer<TPageForm>(page)));
     setTabIcon(index, readOnly ? 1 : -1);
     FilePages->setCurrentIndex(index);
     page->BinGrid->setFocus();
