@@ -5,7 +5,8 @@ packages=(build-essential cmake ninja-build ccache pkg-config
           qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
           clang libclang-rt-14-dev
           xvfb xdotool x11-utils fonts-dejavu-core python3
-          poppler-utils)
+          poppler-utils
+          xauth dbus-daemon at-spi2-core python3-dbus imagemagick)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -1,0 +1,349 @@
+#!/usr/bin/env bash
+# Drives the real program on a virtual X display with synthetic mouse and key
+# input, the way a person would:
+#   1. open a sparse 6 GiB file, go to an address above 4 GiB, type a byte,
+#      save, exit; then read the byte back from disk;
+#   2. start a copy of the program that has no driver beside it, try to open a
+#      file and read the error boxes it shows.
+#
+# Usage: run_e2e.sh PATH/TO/vexilator [ARTIFACT_DIR]
+# ARTIFACT_DIR receives screenshots and logs when a step fails.
+set -euo pipefail
+
+exe=${1:?usage: run_e2e.sh PATH/TO/vexilator [ARTIFACT_DIR]}
+exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
+artifacts=${2:-$PWD/e2e-artifacts}
+
+here=$(cd "$(dirname "$0")" && pwd)
+# The system's own interpreter, with its D-Bus module, whatever python3 comes
+# first on the PATH.
+sys_python=/usr/bin/python3
+
+# Re-run under a private X server and D-Bus session unless already on them.
+if [ -z "${VEX_E2E_WORK:-}" ]; then
+  missing=()
+  for tool in xvfb-run Xvfb xauth xdotool xwininfo dbus-run-session; do
+    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+  done
+  [ -x /usr/libexec/at-spi-bus-launcher ] || missing+=(at-spi2-core)
+  "$sys_python" -c 'import dbus' 2>/dev/null || missing+=(python3-dbus)
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "e2e: missing: ${missing[*]} (scripts/setup.sh installs them)" >&2
+    exit 1
+  fi
+  work=$(mktemp -d "${TMPDIR:-/tmp}/vex-e2e.XXXXXX")
+  # Settings, temporary files and the session's sockets stay in the work
+  # folder: nothing of the user's is touched and parallel runs stay apart.
+  mkdir -p "$work/home" "$work/runtime" "$work/tmp"
+  chmod 700 "$work/runtime"
+  rc=0
+  # A random first display number keeps parallel runs on one machine apart;
+  # no reset when the last client leaves, or the next program could meet a
+  # server that is just starting over.
+  env -u DBUS_SESSION_BUS_ADDRESS -u AT_SPI_BUS_ADDRESS \
+    HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache" \
+    XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work/tmp" VEX_E2E_WORK="$work" \
+    xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" \
+    dbus-run-session -- bash "$0" "$exe" "$artifacts" || rc=$?
+  rm -rf "$work"
+  exit $rc
+fi
+work=$VEX_E2E_WORK
+
+# The program must meet a real X server, not the offscreen platform the unit
+# tests use.
+unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR
+export QT_QPA_PLATFORM=xcb
+
+app_pid=
+app_log=
+step=start
+
+cleanup() {
+  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
+    kill "$app_pid" 2>/dev/null || true
+    wait "$app_pid" 2>/dev/null || true
+  fi
+}
+trap cleanup EXIT
+
+log() { echo "e2e [$step]: $*"; }
+
+fail() {
+  echo "e2e FAILED at step '$step': $*" >&2
+  mkdir -p "$artifacts"
+  local shot="$artifacts/failure-$(date +%H%M%S)-$$.png"
+  if command -v import >/dev/null 2>&1 && import -window root "$shot" 2>/dev/null; then
+    echo "screenshot: $shot" >&2
+  fi
+  echo "--- visible windows:" >&2
+  local w
+  for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null || true); do
+    echo "  $w '$(xdotool getwindowname "$w" 2>/dev/null)' $(xdotool getwindowgeometry "$w" 2>/dev/null | tr '\n' ' ')" >&2
+  done
+  echo "--- focused window: $(xdotool getwindowfocus 2>/dev/null || echo none)" >&2
+  if [ -n "$app_pid" ]; then
+    if kill -0 "$app_pid" 2>/dev/null; then
+      echo "--- program (pid $app_pid) is still running" >&2
+    else
+      echo "--- program (pid $app_pid) is not running" >&2
+    fi
+  fi
+  if [ -n "$app_log" ] && [ -f "$app_log" ]; then
+    echo "--- program output:" >&2
+    cat "$app_log" >&2
+    cp "$app_log" "$artifacts/" 2>/dev/null || true
+  fi
+  exit 1
+}
+
+# wait_for SECONDS COMMAND...: polls COMMAND until it succeeds.
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.2
+  done
+}
+
+app_running() { [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; }
+
+# The program's visible top-level window whose title matches REGEX; the widest
+# one, so a list or tip window with the same title is never taken for it.
+find_window() {
+  local w best= bestw=-1 width
+  for w in $(xdotool search --all --onlyvisible --pid "$app_pid" --name "$1" 2>/dev/null || true); do
+    width=$(xdotool getwindowgeometry --shell "$w" 2>/dev/null | sed -n 's/^WIDTH=//p')
+    [ -n "$width" ] || continue
+    if [ "$width" -gt "$bestw" ]; then best=$w; bestw=$width; fi
+  done
+  [ -n "$best" ] && echo "$best"
+}
+
+# await_window REGEX SECONDS: prints the window id once it is shown.
+await_window() {
+  local deadline=$((SECONDS + $2)) w
+  while :; do
+    app_running || fail "the program ended while waiting for a window '$1'"
+    w=$(find_window "$1") && { echo "$w"; return 0; }
+    [ $SECONDS -lt $deadline ] || fail "no window '$1' within $2 s"
+    sleep 0.2
+  done
+}
+
+window_gone() { ! xdotool getwindowname "$1" >/dev/null 2>&1 || ! is_viewable "$1"; }
+is_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
+await_gone() {
+  wait_for "$2" window_gone "$1" || fail "window $1 ('$3') still shown after $2 s"
+}
+
+# Without a window manager nobody but the program moves the keyboard focus;
+# give it the time to do so, and do it as a window manager would if it does
+# not.
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+ensure_focus() {
+  wait_for 5 has_focus "$1" && return 0
+  timeout 10 xdotool windowfocus --sync "$1" 2>/dev/null || true
+  wait_for 5 has_focus "$1" || fail "window $1 does not take the keyboard focus"
+}
+
+# The command bar: four categories of 75x32 buttons below 16-pixel headers,
+# 2 pixels from the window's edge; these are the buttons' centres relative to
+# the main window as the layout places them.
+declare -A button_x=([Open]=39 [Close]=115 [Save]=190 [Exit]=266 [Print]=344
+                     [Find]=423 [Next]=499 [Goto]=575 [Help]=654 [About]=730 [Web]=806)
+button_y=35
+
+click_button() {
+  log "click $1"
+  xdotool mousemove --window "$main_win" "${button_x[$1]}" "$button_y" click 1
+}
+
+start_program() {
+  local program=$1
+  shift
+  app_log=$work/$(basename "$(dirname "$program")")-output.log
+  log "starting $program"
+  (cd "$work" && exec env "$@" "$program" >"$app_log" 2>&1) &
+  app_pid=$!
+  main_win=$(await_window '^Vexilator 2\.0$' 60)
+  local width height
+  eval "$(xdotool getwindowgeometry --shell "$main_win" | grep -E '^(WIDTH|HEIGHT)=' | tr 'A-Z' 'a-z')"
+  log "main window $main_win is ${width}x${height}"
+  [ "$width" -ge 820 ] || fail "main window only $width pixels wide; the command bar would not fit"
+}
+
+# Waits for the program to end by itself; it must end with exit code 0.
+await_exit() {
+  local deadline=$((SECONDS + $1)) w
+  while app_running; do
+    if w=$(find_window '^Confirm'); then
+      fail "the program asks to save pending edits on exit (window $w)"
+    fi
+    [ $SECONDS -lt $deadline ] || fail "the program did not end within $1 s"
+    sleep 0.2
+  done
+  local rc=0
+  wait "$app_pid" || rc=$?
+  app_pid=
+  [ "$rc" -eq 0 ] || fail "the program ended with exit code $rc"
+  log "program ended with exit code 0"
+}
+
+open_file() {
+  click_button Open
+  local dlg
+  dlg=$(await_window '^Open File\(s\)' 30)
+  ensure_focus "$dlg"
+  # The file name box has the focus; a full path and Enter open the file.
+  log "type $1 into the open dialog"
+  xdotool type --delay 20 "$1"
+  xdotool key Return
+  await_gone "$dlg" 30 "Open File(s)"
+}
+
+# ---------------------------------------------------------------------------
+step=edit-above-4GiB
+big=$work/big.bin
+size=$((6 * 1024 * 1024 * 1024))
+offset_hex=100000005
+truncate -s "$size" "$big"
+
+start_program "$exe"
+open_file "$big"
+
+# Goto does nothing without a file: its dialog shows that the file is open.
+click_button Goto
+goto=$(await_window '^Goto Address$' 30)
+ensure_focus "$goto"
+# The hex address box sits at (44, 26) in the dialog and is 149x21.
+xdotool mousemove --window "$goto" 110 36 click 1
+xdotool key ctrl+a
+log "go to $offset_hex"
+xdotool type --delay 20 "$offset_hex"
+xdotool key Return
+await_gone "$goto" 30 "Goto Address"
+
+# The hex grid keeps the keyboard focus: two digits set the byte under the
+# cursor.
+ensure_focus "$main_win"
+log "type A7"
+xdotool type --delay 50 "A7"
+click_button Save
+click_button Exit
+await_exit 60
+
+step=check-file
+"$sys_python" - "$big" "$((16#$offset_hex))" 0xA7 "$size" <<'EOF' || fail "file content is wrong"
+import errno, os, sys
+
+path, offset, expected, size = sys.argv[1], int(sys.argv[2]), int(sys.argv[3], 0), int(sys.argv[4])
+st = os.stat(path)
+if st.st_size != size:
+    sys.exit(f"size is {st.st_size}, expected {size}")
+fd = os.open(path, os.O_RDONLY)
+got = os.pread(fd, 1, offset)[0]
+print(f"byte at {offset:#x}: {got:#04x}")
+
+# Every byte the file holds as data, found through its data extents; holes
+# read as zero. A file system without extent reporting gets a window check.
+nonzero = []
+scanned = 0
+pos = 0
+extents = True
+while pos < size:
+    try:
+        start = os.lseek(fd, pos, os.SEEK_DATA)
+    except OSError as e:
+        if e.errno == errno.ENXIO:
+            break
+        raise
+    end = os.lseek(fd, start, os.SEEK_HOLE)
+    scanned += end - start
+    if scanned > 256 << 20:
+        extents = False
+        break
+    at = start
+    while at < end:
+        chunk = os.pread(fd, min(1 << 20, end - at), at)
+        for i, b in enumerate(chunk):
+            if b:
+                nonzero.append(at + i)
+                if len(nonzero) > 16:
+                    break
+        at += len(chunk)
+    pos = end
+if not extents:
+    nonzero = []
+    for base in (0, max(0, offset - (1 << 20)), size - (1 << 20)):
+        chunk = os.pread(fd, 2 << 20, base)
+        nonzero += [base + i for i, b in enumerate(chunk) if b]
+    nonzero = sorted(set(nonzero))
+print(f"scanned {scanned} bytes of data extents" if extents else "checked windows only")
+if got != expected:
+    sys.exit(f"byte at {offset:#x} is {got:#04x}, expected {expected:#04x}; non-zero bytes at "
+             + ", ".join(f"{o:#x}={os.pread(fd, 1, o)[0]:#04x}" for o in nonzero[:16]))
+if nonzero != [offset]:
+    sys.exit("other bytes changed: " + ", ".join(f"{o:#x}" for o in nonzero[:16] if o != offset))
+EOF
+log "byte 0xA7 at 0x$offset_hex, the rest of the file still zero"
+
+# ---------------------------------------------------------------------------
+step=missing-driver
+lonely=$work/nodriver/vexilator
+mkdir -p "$(dirname "$lonely")"
+cp "$exe" "$lonely"
+[ ! -e "$(dirname "$lonely")/libqvru100.so" ] || fail "the driver is beside the copy"
+small=$work/small.bin
+printf 'small test file\n' >"$small"
+
+# The boxes' texts are read through the accessibility bus; the program looks
+# for that bus when it starts.
+"$sys_python" "$here/atspi_labels.py" start || fail "cannot start the accessibility bus"
+start_program "$lonely" -u LD_LIBRARY_PATH QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+if w=$(find_window '^Error$'); then
+  fail "an error box is shown before anything was opened (window $w)"
+fi
+
+box_text=
+read_box() {
+  box_text=$("$sys_python" "$here/atspi_labels.py" labels "$app_pid" Error 2>/dev/null) || return 1
+  [ -n "$box_text" ] && [ "$(printf '%s\n' "$box_text" | wc -l)" -eq 1 ]
+}
+
+open_file "$small"
+texts=()
+cant_open="Can't open file"
+while :; do
+  [ ${#texts[@]} -lt 5 ] || fail "more error boxes than expected: ${texts[*]}"
+  box=$(await_window '^Error$' 30)
+  wait_for 30 read_box || fail "cannot read the text of error box $box ('$box_text')"
+  log "error box $box says '$box_text'"
+  texts+=("$box_text")
+  ensure_focus "$box"
+  xdotool key Return
+  await_gone "$box" 30 "Error"
+  [ "$box_text" != "$cant_open" ] || break
+done
+
+# Line breaks as the reader writes them: a backslash and n.
+failed='Failed to load qvru100.dll\nReinstall software'
+# The first attempt and its read-only retry each meet the missing driver.
+[ ${#texts[@]} -eq 3 ] || fail "expected 3 error boxes, got ${#texts[@]}: ${texts[*]}"
+[ "${texts[0]}" = "$failed" ] || fail "first box says '${texts[0]}'"
+[ "${texts[1]}" = "$failed" ] || fail "second box says '${texts[1]}'"
+
+# No tab is left: Goto does nothing without a file.
+ensure_focus "$main_win"
+click_button Goto
+sleep 2
+if w=$(find_window '^Goto Address$'); then
+  fail "a file tab was left after the failed open (Goto shows window $w)"
+fi
+click_button Exit
+await_exit 60
+
+step=done
+log "all end-to-end checks passed"
