@@ -309,6 +309,7 @@ fi
 
 box_text=
 read_box() {
+  app_running || fail "the program ended while its error box was read"
   box_text=$("$sys_python" "$here/atspi_labels.py" labels "$app_pid" Error 2>/dev/null) || return 1
   [ -n "$box_text" ] && [ "$(printf '%s\n' "$box_text" | wc -l)" -eq 1 ]
 }
