@@ -11,7 +11,7 @@
 set -euo pipefail
 
 exe=${1:?usage: run_e2e.sh PATH/TO/vexilator [ARTIFACT_DIR]}
-exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
+exe=$(realpath -m -- "$exe")
 artifacts=${2:-$PWD/e2e-artifacts}
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -31,6 +31,10 @@ if [ -z "${VEX_E2E_WORK:-}" ]; then
     echo "e2e: missing: ${missing[*]} (scripts/setup.sh installs them)" >&2
     exit 1
   fi
+  if [ ! -x "$exe" ] || [ ! -e "$(dirname "$exe")/libqvru100.so" ]; then
+    echo "e2e: $exe with libqvru100.so beside it is needed; build first" >&2
+    exit 1
+  fi
   work=$(mktemp -d "${TMPDIR:-/tmp}/vex-e2e.XXXXXX")
   # Settings, temporary files and the session's sockets stay in the work
   # folder: nothing of the user's is touched and parallel runs stay apart.
@@ -43,8 +47,12 @@ if [ -z "${VEX_E2E_WORK:-}" ]; then
   env -u DBUS_SESSION_BUS_ADDRESS -u AT_SPI_BUS_ADDRESS \
     HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache" \
     XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work/tmp" VEX_E2E_WORK="$work" \
-    xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" \
+    xvfb-run -a -n $((100 + RANDOM % 800)) -e "$work/xvfb.log" -s "-screen 0 1280x1024x24 -noreset" \
     dbus-run-session -- bash "$0" "$exe" "$artifacts" || rc=$?
+  if [ $rc -ne 0 ] && [ -s "$work/xvfb.log" ]; then
+    echo "--- X server log:" >&2
+    cat "$work/xvfb.log" >&2
+  fi
   rm -rf "$work"
   exit $rc
 fi
