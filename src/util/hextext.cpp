@@ -6,7 +6,14 @@ namespace QV::util {
 
 namespace {
 constexpr char16_t kDigits[] = u"0123456789ABCDEF";
-}
+
+constexpr std::array<std::array<char16_t, 2>, 256> kByteTexts = [] {
+    std::array<std::array<char16_t, 2>, 256> t{};
+    for (size_t b = 0; b < t.size(); ++b)
+        t[b] = {kDigits[b >> 4], kDigits[b & 0xF]};
+    return t;
+}();
+} // namespace
 
 QString offsetText(int64_t offset)
 {
@@ -22,17 +29,9 @@ QString offsetText(int64_t offset)
 
 QString byteText(uint8_t byte)
 {
-    // A repaint asks for thousands of these; shared copies of 256 ready texts
-    // cost no allocation.
-    static const std::array<QString, 256> texts = [] {
-        std::array<QString, 256> t;
-        for (size_t b = 0; b < t.size(); ++b) {
-            const char16_t text[2] = {kDigits[b >> 4], kDigits[b & 0xF]};
-            t[b] = QString(reinterpret_cast<const QChar*>(text), 2);
-        }
-        return t;
-    }();
-    return texts[byte];
+    // A repaint asks for thousands of these: texts over a constant table cost
+    // no allocation.
+    return QString::fromRawData(reinterpret_cast<const QChar*>(kByteTexts[byte].data()), 2);
 }
 
 } // namespace QV::util
