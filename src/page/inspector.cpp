@@ -106,6 +106,25 @@ QString decimalText(const Decimal& d, bool negative, const QString& separator)
 
 constexpr int64_t MsPerDay = 86400000;
 
+// A double as mantissa x 2^exponent, exactly (subnormals included).
+struct Binary {
+    uint64_t mantissa;
+    int exponent;
+    int field; // the raw exponent bits
+    bool negative;
+};
+
+Binary decompose(double x)
+{
+    const uint64_t bits = std::bit_cast<uint64_t>(x);
+    Binary b{bits & ((uint64_t(1) << 52) - 1), -1074, int((bits >> 52) & 0x7FF), (bits >> 63) != 0};
+    if (b.field != 0) {
+        b.mantissa |= uint64_t(1) << 52;
+        b.exponent = b.field - 1075;
+    }
+    return b;
+}
+
 // days x 86,400,000 rounded to the nearest millisecond, ties to even, computed
 // on the exact binary value so no intermediate rounding can move a tie.
 // None when the magnitude reaches 2^63.
@@ -113,15 +132,10 @@ std::optional<int64_t> millisecondsOf(double days)
 {
     if (!std::isfinite(days))
         return std::nullopt;
-    const uint64_t bits = std::bit_cast<uint64_t>(days);
-    const bool negative = (bits >> 63) != 0;
-    const int field = int((bits >> 52) & 0x7FF);
-    uint64_t m = bits & ((uint64_t(1) << 52) - 1);
-    int q = -1074;
-    if (field != 0) {
-        m |= uint64_t(1) << 52;
-        q = field - 1075;
-    }
+    const Binary b = decompose(days);
+    const bool negative = b.negative;
+    uint64_t m = b.mantissa;
+    int q = b.exponent;
     if (m == 0)
         return 0;
     using U128 = unsigned __int128;
@@ -249,15 +263,10 @@ Sample readSample(int64_t offset, const std::function<uint8_t(int64_t)>& byteAt)
 
 Decimal exactDecimal(double x)
 {
-    const uint64_t bits = std::bit_cast<uint64_t>(x);
-    const int field = int((bits >> 52) & 0x7FF);
-    uint64_t m = bits & ((uint64_t(1) << 52) - 1);
-    int q = -1074;
-    if (field != 0) {
-        m |= uint64_t(1) << 52;
-        q = field - 1075;
-    }
-    if (m == 0 || field == 0x7FF)
+    const Binary b = decompose(x);
+    uint64_t m = b.mantissa;
+    int q = b.exponent;
+    if (m == 0 || b.field == 0x7FF)
         return {};
     while ((m & 1) == 0) {
         m >>= 1;
