@@ -1,6 +1,7 @@
 // ParseHexAddress and ParseDecAddress on arbitrary text, against a reading
 // that accumulates in 128 bits and refuses anything above 2^64 - 1.
 #include "check.h"
+#include "text_readings.h"
 #include "mainwindow/hexparse.h"
 
 #include <QString>
@@ -56,11 +57,6 @@ void check(const QString& text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const char* chars = reinterpret_cast<const char*>(data);
-    check(QString::fromUtf8(chars, qsizetype(size)));
-    check(QString::fromLatin1(chars, qsizetype(size)));
-    std::u16string units(size / 2, u'\0');
-    std::memcpy(units.data(), data, units.size() * 2);
-    check(QString::fromUtf16(units.data(), qsizetype(units.size())));
+    forEachReading(data, size, [](const QString& text) { check(text); });
     return 0;
 }

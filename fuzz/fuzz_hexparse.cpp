@@ -1,6 +1,7 @@
 // ParseHexString on arbitrary text, read from the input as UTF-8, as
 // Latin-1 and as raw UTF-16 (lone surrogates included).
 #include "check.h"
+#include "text_readings.h"
 #include "mainwindow/hexparse.h"
 
 #include <QString>
@@ -67,11 +68,6 @@ void check(const QString& text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const char* chars = reinterpret_cast<const char*>(data);
-    check(QString::fromUtf8(chars, qsizetype(size)));
-    check(QString::fromLatin1(chars, qsizetype(size)));
-    std::u16string units(size / 2, u'\0');
-    std::memcpy(units.data(), data, units.size() * 2);
-    check(QString::fromUtf16(units.data(), qsizetype(units.size())));
+    forEachReading(data, size, [](const QString& text) { check(text); });
     return 0;
 }

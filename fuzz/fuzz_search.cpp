@@ -4,6 +4,7 @@
 // small alphabet when the input says so, for long runs and near misses.
 #include "mainwindow/search.h"
 #include "storage/file64.h"
+#include "reference_search.h"
 #include "support.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -33,13 +34,7 @@ std::vector<uint8_t> pickAlphabet(FuzzedDataProvider& in)
 
 int64_t plainFind(const std::vector<uint8_t>& hay, const std::vector<uint8_t>& needle, int64_t start)
 {
-    if (needle.empty())
-        return start;
-    start = std::max<int64_t>(start, 0);
-    if (start > int64_t(hay.size()))
-        return FindNotFound;
-    const auto it = std::search(hay.begin() + start, hay.end(), needle.begin(), needle.end());
-    return it == hay.end() ? FindNotFound : int64_t(it - hay.begin());
+    return testsupport::referenceFind(hay, needle, start);
 }
 
 // findBytes on buffers of exactly their size, so a read past either end is

@@ -1,6 +1,7 @@
 #include "drivers.h"
 #include "mainwindow/search.h"
 #include "storage/file64.h"
+#include "reference_search.h"
 #include "testfiles.h"
 #include "util/error.h"
 
@@ -21,16 +22,7 @@ using Bytes = std::vector<uint8_t>;
 Bytes toBytes(const QByteArray& a) { return Bytes(a.begin(), a.end()); }
 
 // The truth: the whole file in memory and the standard library's search.
-int64_t reference(const Bytes& hay, const Bytes& needle, int64_t start)
-{
-    if (needle.empty())
-        return start;
-    start = std::max<int64_t>(start, 0);
-    if (start > int64_t(hay.size()))
-        return FindNotFound;
-    const auto it = std::search(hay.begin() + start, hay.end(), needle.begin(), needle.end());
-    return it == hay.end() ? FindNotFound : int64_t(it - hay.begin());
-}
+int64_t reference(const Bytes& hay, const Bytes& needle, int64_t start) { return referenceFind(hay, needle, start); }
 
 } // namespace
 
