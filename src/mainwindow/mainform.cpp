@@ -3,6 +3,7 @@
 #include "mainwindow/about.h"
 #include "mainwindow/application.h"
 #include "mainwindow/banner.h"
+#include "mainwindow/dropped_files.h"
 #include "mainwindow/fform.h"
 #include "mainwindow/gotoform.h"
 #include "mainwindow/printing.h"
@@ -20,12 +21,15 @@
 #include <QPointer>
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -51,6 +55,17 @@ bool readOnlyAttribute(const std::string& path)
     return ::access(path.c_str(), W_OK) != 0;
 }
 
+// Files are only ever opened: a drop is taken as a copy, so the program they
+// come from never removes them as it would after a move.
+bool takeAsCopy(QDropEvent* event)
+{
+    if (!(event->possibleActions() & Qt::CopyAction))
+        return false;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
 } // namespace
 
 TVXForm::TVXForm(QV::util::UiSeam& ui, QWidget* parent, banner::BannerTexts bannerTexts)
@@ -65,6 +80,7 @@ TVXForm::TVXForm(QV::util::UiSeam& ui, QWidget* parent, banner::BannerTexts bann
     f.setPixelSize(11);
     setFont(f);
     setBackgroundRole(QPalette::Button);
+    setAcceptDrops(true);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setFixedHeight(19);
@@ -153,9 +169,15 @@ TVXForm::~TVXForm() = default;
 void TVXForm::buildCommandBar()
 {
     auto* bar = CategoryButtons1;
-    auto add = [&](int cat, const char* caption, const char* hint, int icon, void (TVXForm::*handler)()) {
+    auto add = [&](int cat, const char* caption, const char* hint, int icon, void (TVXForm::*handler)(),
+                   QKeySequence key = {}) {
+        auto run = [this, handler] { VexApplication::runGuarded([this, handler] { (this->*handler)(); }); };
         bar->addButton(cat, QString::fromLatin1(caption), QString::fromLatin1(hint), MainImageList.at(size_t(icon)),
-                       [this, handler] { VexApplication::runGuarded([this, handler] { (this->*handler)(); }); });
+                       run, key);
+        // The window's own key, not the button's: it works wherever the focus
+        // is in the window, also with the button's category folded away.
+        if (!key.isEmpty())
+            connect(new QShortcut(key, this), &QShortcut::activated, this, run);
     };
     const int file = bar->addCategory(QStringLiteral("File"), QColor(255, 234, 255));
     add(file, "Open", "open file", 0, &TVXForm::CategoryButtons1Categories0Items1Click);
@@ -166,10 +188,10 @@ void TVXForm::buildCommandBar()
     add(tools, "Print", "print current view", 4, &TVXForm::CategoryButtons1Categories1Items1Click);
     const int find = bar->addCategory(QStringLiteral("Find"), QColor(240, 234, 255));
     add(find, "Find", "find first", 5, &TVXForm::CategoryButtons1Categories2Items0Click);
-    add(find, "Next", "find next", 6, &TVXForm::CategoryButtons1Categories2Items1Click);
+    add(find, "Next", "find next", 6, &TVXForm::CategoryButtons1Categories2Items1Click, Qt::Key_F3);
     add(find, "Goto", "go to address", 7, &TVXForm::CategoryButtons1Categories2Items2Click);
     const int help = bar->addCategory(QStringLiteral("Help"), QColor(250, 235, 229));
-    add(help, "Help", "help", 8, &TVXForm::CategoryButtons1Categories3Items0Click);
+    add(help, "Help", "help", 8, &TVXForm::CategoryButtons1Categories3Items0Click, Qt::Key_F1);
     add(help, "About", "about", 9, &TVXForm::CategoryButtons1Categories3Items1Click);
     add(help, "Web", "open web site", 10, &TVXForm::CategoryButtons1Categories3Items2Click);
 }
@@ -214,16 +236,54 @@ int64_t TVXForm::QueryFileSize(const std::string& path)
     return size;
 }
 
+bool TVXForm::refusedWhileSearching()
+{
+    if (!searching_)
+        return false;
+    ui_.beep();
+    return true;
+}
+
 void TVXForm::CategoryButtons1Categories0Items1Click()
 {
-    const QStringList files = ui_.openFiles(*OpenDialog1);
-    for (const QString& path : files) {
+    if (refusedWhileSearching())
+        return;
+    openFiles(ui_.openFiles(*OpenDialog1));
+}
+
+void TVXForm::openFiles(const QStringList& paths)
+{
+    if (paths.isEmpty() || refusedWhileSearching())
+        return;
+    for (const QString& path : paths) {
         try {
             openFile(path);
         } catch (const std::exception&) {
             // Anything else ends this file only; the next one goes on.
         }
     }
+}
+
+void TVXForm::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
+
+void TVXForm::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (searching_ || dropped::localFiles(event->mimeData()->urls()).isEmpty() || !takeAsCopy(event))
+        event->ignore();
+}
+
+void TVXForm::dropEvent(QDropEvent* event)
+{
+    const QStringList files = dropped::localFiles(event->mimeData()->urls());
+    if (files.isEmpty())
+        return;
+    if (refusedWhileSearching() || !takeAsCopy(event)) {
+        event->ignore();
+        return;
+    }
+    // Opened once the drop is over: the program the files come from waits
+    // for its end, and a message box would keep it waiting.
+    QTimer::singleShot(0, this, [this, files] { openFiles(files); });
 }
 
 void TVXForm::openFile(const QString& path)
@@ -268,10 +328,8 @@ void TVXForm::CategoryButtons1Categories0Items0Click()
     if (!page)
         return;
     // The searched file stays open until its search ends.
-    if (searching_) {
-        ui_.beep();
+    if (refusedWhileSearching())
         return;
-    }
     if (!page->ConfirmSave())
         return;
     int i = FilePages->currentIndex();
@@ -301,10 +359,8 @@ void TVXForm::closeEvent(QCloseEvent* event)
     // Refused until every page has agreed: a failed commit escaping a save
     // question must not let the window close and drop the other edits.
     event->ignore();
-    if (searching_) {
-        ui_.beep();
+    if (refusedWhileSearching())
         return;
-    }
     for (int i = 0; i < FilePages->count(); ++i) {
         TPageForm* page = pageAt(i);
         if (!page)

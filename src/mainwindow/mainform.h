@@ -79,6 +79,9 @@ public:
 
     // Opens one file into a new tab, as the Open command does for each file.
     void openFile(const QString& path);
+    // Opens files in this order, each on its own as Open does: the open
+    // dialog's choice and files dropped on the window both come here.
+    void openFiles(const QStringList& paths);
 
     void Timer1Timer();
     void UpdateStatusBar();
@@ -92,10 +95,15 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override; // FormClose
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildCommandBar();
     void runSearch(TPageForm* page, int64_t start, bool disableTabs);
+    // Beeps and answers true while a search runs.
+    bool refusedWhileSearching();
     bool searching_ = false;
     QV::util::UiSeam& ui_;
     std::unique_ptr<QPrinter> printer_;

@@ -1,7 +1,9 @@
 #include "util/categorybuttons.h"
 
 #include <QBoxLayout>
+#include <QHelpEvent>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace QV::util {
 
@@ -45,12 +47,16 @@ int CategoryButtons::addCategory(const QString& caption, const QColor& headerCol
 }
 
 QToolButton* CategoryButtons::addButton(int category, const QString& caption, const QString& hint, const QIcon& icon,
-                                        std::function<void()> onClick)
+                                        std::function<void()> onClick, const QKeySequence& key)
 {
     Category& c = categories_.at(size_t(category));
     auto* b = new QToolButton(c.buttonRow);
     b->setText(caption);
     b->setToolTip(hint);
+    if (!key.isEmpty()) {
+        b->setProperty("key", key);
+        b->installEventFilter(this);
+    }
     b->setIcon(icon);
     b->setIconSize(QSize(24, 24));
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -66,6 +72,24 @@ QToolButton* CategoryButtons::addButton(int category, const QString& caption, co
             onClick();
     });
     return b;
+}
+
+QString CategoryButtons::shownHint(const QToolButton& button)
+{
+    const auto key = button.property("key").value<QKeySequence>();
+    if (key.isEmpty())
+        return button.toolTip();
+    return button.toolTip() + QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + QLatin1Char(')');
+}
+
+bool CategoryButtons::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* button = qobject_cast<QToolButton*>(watched);
+    if (button && event->type() == QEvent::ToolTip) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), shownHint(*button), button);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CategoryButtons::setCollapsed(int category, bool collapsed)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QColor>
 #include <QIcon>
+#include <QKeySequence>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -18,13 +19,20 @@ public:
     explicit CategoryButtons(QWidget* parent = nullptr);
 
     int addCategory(const QString& caption, const QColor& headerColour);
+    // key: the window's key for the same command, named after the hint when
+    // the hint shows (the button's tool tip stays the hint alone).
     QToolButton* addButton(int category, const QString& caption, const QString& hint, const QIcon& icon,
-                           std::function<void()> onClick);
+                           std::function<void()> onClick, const QKeySequence& key = {});
+    // The text shown when the pointer rests on a button.
+    static QString shownHint(const QToolButton& button);
     void setCollapsed(int category, bool collapsed);
     bool isCollapsed(int category) const;
     int categoryCount() const { return int(categories_.size()); }
     QToolButton* header(int category) const { return categories_.at(size_t(category)).header; }
     const std::vector<QToolButton*>& buttons(int category) const { return categories_.at(size_t(category)).buttons; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Category {

@@ -1,21 +1,31 @@
-// The Find, Next and Goto commands of the main window, on real pages.
+// The commands of the main window on real pages: Find, Next, Goto, Print,
+// Help, and files dropped on the window.
 #include "gui_main.h"
+#include "mainform_fixture.h"
+#include "mainwindow/banner.h"
 #include "mainwindow/fform.h"
 #include "mainwindow/gotoform.h"
 #include "mainwindow/mainform.h"
 #include "page/page_form.h"
 #include "scripted_ui.h"
 #include "testfiles.h"
+#include "util/cellgrid.h"
 
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace testsupport;
 
@@ -71,6 +81,61 @@ std::vector<uint8_t> bytesWith(size_t size, size_t at, std::vector<uint8_t> plan
     std::copy(planted.begin(), planted.end(), b.begin() + long(at));
     return b;
 }
+
+// A drag entering over a widget and dropped there, delivered as the window
+// system does: the enter goes up to the first widget that takes it, the drop
+// to that widget. Returns the action the drop was taken with, or IgnoreAction.
+Qt::DropAction dragAndDrop(QWidget* over, const QList<QUrl>& urls,
+                           Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction,
+                           Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    const QPointF at = QRectF(over->rect()).center();
+    QDragEnterEvent enter(at.toPoint(), offered, &data, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(over, &enter);
+    if (!enter.isAccepted())
+        return Qt::IgnoreAction;
+    QDropEvent drop(at, offered, &data, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(over, &drop);
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
+QList<QUrl> fileUrls(std::initializer_list<std::string> paths)
+{
+    QList<QUrl> urls;
+    for (const auto& p : paths)
+        urls << QUrl::fromLocalFile(QString::fromStdString(p));
+    return urls;
+}
+
+// The parts of the window a drop can land on or the focus can be in.
+QWidget* partOfWindow(TVXForm& form, TPageForm& page, const QString& name)
+{
+    const std::pair<const char*, QWidget*> parts[] = {
+        {"window", &form},
+        {"hex grid", page.BinGrid},
+        {"text grid", page.TextGrid},
+        {"inspector", page.DataSG->viewport()},
+        {"banner", form.Browser1->viewport()},
+        {"tabs", form.FilePages->tabBar()},
+    };
+    for (const auto& [n, w] : parts)
+        if (name == QLatin1String(n))
+            return w;
+    return nullptr;
+}
+
+// Notes how many tabs there were when each error box came up.
+struct TabCountingUi : ScriptedUi {
+    TVXForm* form = nullptr;
+    std::vector<int> tabsAtError;
+    void error(QWidget* parent, const QString& caption, const QString& text) override
+    {
+        ScriptedUi::error(parent, caption, text);
+        tabsAtError.push_back(form ? form->FilePages->count() : -1);
+    }
+};
 
 } // namespace
 
@@ -299,6 +364,187 @@ private slots:
         };
         w.form.CategoryButtons1Categories3Items1Click();
         QCOMPARE(shown, QStringList{QStringLiteral("About")});
+    }
+
+    void droppedFilesOpenAsTheOpenDialogDoes_data()
+    {
+        QTest::addColumn<QString>("over");
+        QTest::newRow("window") << "window";
+        QTest::newRow("hex grid") << "hex grid";
+        QTest::newRow("text grid") << "text grid";
+        QTest::newRow("inspector") << "inspector";
+        QTest::newRow("banner") << "banner";
+        QTest::newRow("tabs") << "tabs";
+    }
+
+    void droppedFilesOpenAsTheOpenDialogDoes()
+    {
+        QFETCH(QString, over);
+        TempFiles t;
+        const auto first = t.make("first.bin", pattern(300, 1));
+        const auto empty = t.make("empty.bin", {});
+        const auto locked = t.make("locked.bin", pattern(200, 2));
+        QCOMPARE(::chmod(locked.c_str(), 0444), 0);
+        TabCountingUi ui;
+        TVXForm form(ui);
+        ui.form = &form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.openFile(qpath(first));
+        TPageForm* page = form.ActivePageForm();
+        QVERIFY(page);
+        QWidget* target = partOfWindow(form, *page, over);
+        QVERIFY(target);
+
+        // Shift asks for a move; a file is only ever opened, so the drop stays a copy.
+        QCOMPARE(dragAndDrop(target, fileUrls({empty, locked}), Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier),
+                 Qt::CopyAction);
+        QTRY_COMPARE(form.FilePages->count(), 2);
+        // The empty file's box came first, while only the first tab stood.
+        QCOMPARE(messageTexts(ui), QStringList{QStringLiteral("error:Zero file size: empty.bin")});
+        QCOMPARE(ui.tabsAtError, std::vector<int>{1});
+        QCOMPARE(tabCaptions(form), (QStringList{"first.bin", "locked.bin"}));
+        QCOMPARE(form.FilePages->currentIndex(), 1);
+        TPageForm* opened = form.pageAt(1);
+        QVERIFY(opened && opened->ReadOnly);
+        QCOMPARE(opened->Path, locked);
+        QCOMPARE(form.tabIcon(1), 1);
+        QCOMPARE(form.tabIcon(0), -1);
+    }
+
+    void dropsOpenOnlyLocalFiles_data()
+    {
+        QTest::addColumn<QStringList>("dropped");
+        QTest::addColumn<QStringList>("tabs");
+        QTest::newRow("web address") << QStringList{"web"} << QStringList{};
+        QTest::newRow("folder") << QStringList{"folder"} << QStringList{};
+        QTest::newRow("missing file") << QStringList{"missing"} << QStringList{};
+        QTest::newRow("no address") << QStringList{} << QStringList{};
+        QTest::newRow("web address, file, folder") << QStringList{"web", "file", "folder"}
+                                                     << QStringList{"real.bin"};
+    }
+
+    void dropsOpenOnlyLocalFiles()
+    {
+        QFETCH(QStringList, dropped);
+        QFETCH(QStringList, tabs);
+        Window w;
+        const auto file = w.files.make("real.bin", pattern(100));
+        const QString folder = qpath(w.files.path(""));
+        QList<QUrl> urls;
+        for (const QString& kind : dropped)
+            urls << (kind == "web"      ? QUrl("https://vexilator.example.org/real.bin")
+                     : kind == "folder" ? QUrl::fromLocalFile(folder)
+                     : kind == "missing" ? QUrl::fromLocalFile(qpath(w.files.path("gone.bin")))
+                                         : QUrl::fromLocalFile(qpath(file)));
+        QCOMPARE(dragAndDrop(&w.form, urls), tabs.isEmpty() ? Qt::IgnoreAction : Qt::CopyAction);
+        QTest::qWait(50);
+        QCOMPARE(tabCaptions(w.form), tabs);
+        QVERIFY(w.ui.messages.empty());
+        QCOMPARE(w.ui.beeps, 0);
+        // A source that only offers a move is refused.
+        QCOMPARE(dragAndDrop(&w.form, fileUrls({file}), Qt::MoveAction), Qt::IgnoreAction);
+    }
+
+    void openAndDropDuringASearchAreRefused()
+    {
+        Window w;
+        w.openSparse("huge", int64_t(2) << 30, 0, {});
+        const auto small = w.files.make("small.bin", pattern(100));
+        w.findWith("01 02 03", true);
+        // A drag that entered before the search began and drops during it.
+        QMimeData data;
+        data.setUrls(fileUrls({small}));
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w.form, &enter);
+        QVERIFY(enter.isAccepted());
+        int pokes = 0;
+        bool dropTaken = true;
+        Qt::DropAction laterDrag = Qt::CopyAction;
+        QTimer poke;
+        QObject::connect(&poke, &QTimer::timeout, [&] {
+            if (!w.form.searching() || pokes++ > 0)
+                return;
+            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&w.form, &drop);
+            dropTaken = drop.isAccepted();
+            // A new drag is not even let in; Open shows no dialog.
+            laterDrag = dragAndDrop(&w.form, fileUrls({small}));
+            w.ui.filesToOpen = {qpath(small)};
+            w.form.CategoryButtons1Categories0Items1Click();
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(QApplication::instance(), &esc);
+        });
+        poke.start(0);
+        w.form.CategoryButtons1Categories2Items0Click();
+        QVERIFY(pokes > 0);
+        QVERIFY(!dropTaken);
+        QCOMPARE(laterDrag, Qt::IgnoreAction);
+        QCOMPARE(w.ui.openDialogs, 0);
+        QCOMPARE(w.ui.beeps, 2);
+        QTest::qWait(50);
+        QCOMPARE(tabCaptions(w.form), QStringList{QStringLiteral("huge")});
+        // Once the search is over the same drop opens the file.
+        QCOMPARE(dragAndDrop(&w.form, fileUrls({small})), Qt::CopyAction);
+        QTRY_COMPARE(w.form.FilePages->count(), 2);
+    }
+
+    void f1AndF3WorkWhereverTheFocusIs_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("hex grid") << "hex grid";
+        QTest::newRow("text grid") << "text grid";
+        QTest::newRow("inspector") << "inspector";
+        QTest::newRow("tabs") << "tabs";
+    }
+
+    void f1AndF3WorkWhereverTheFocusIs()
+    {
+        QFETCH(QString, focus);
+        Window w;
+        auto bytes = bytesWith(3000, 0, {0x41, 0x42});
+        bytes[2000] = 0x41;
+        bytes[2001] = 0x42;
+        auto* page = w.open("keys.bin", bytes);
+        w.form.FindForm->HexEdit->setText("4142");
+        w.form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.form));
+        QWidget* target = partOfWindow(w.form, *page, focus);
+        QVERIFY(target);
+        if (focus == "inspector")
+            target = page->DataSG; // the table takes the focus, not its viewport
+        target->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+
+        QTest::keyClick(target, Qt::Key_F3);
+        QCOMPARE(page->CursorOffset, 2000);
+        QTest::keyClick(target, Qt::Key_F1);
+        QCOMPARE(w.ui.openedUrls.size(), size_t(1));
+        QVERIFY(w.ui.openedUrls[0].toLocalFile().endsWith(QStringLiteral("/Help/help.html")));
+        // The keys type nothing and move nothing else.
+        QVERIFY(!page->Edits.hasEdits());
+        QCOMPARE(page->CursorOffset, 2000);
+        QVERIFY(w.ui.messages.empty());
+        QCOMPARE(QApplication::focusWidget(), target);
+    }
+
+    void f1AndF3AreNamedInTheHints()
+    {
+        Window w;
+        w.form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.form));
+        const std::pair<const char*, const char*> shown[] = {
+            {"Next", "find next (F3)"}, {"Help", "help (F1)"}, {"Find", "find first"}, {"Open", "open file"}};
+        for (const auto& [caption, text] : shown) {
+            QToolButton* b = commandButton(w.form, QString::fromLatin1(caption));
+            QVERIFY(b);
+            QHelpEvent hover(QEvent::ToolTip, b->rect().center(), b->mapToGlobal(b->rect().center()));
+            QApplication::sendEvent(b, &hover);
+            QTRY_COMPARE(QToolTip::text(), QString::fromLatin1(text));
+            QToolTip::hideText();
+        }
+        // The hint itself stays as it is.
+        QCOMPARE(commandButton(w.form, "Next")->toolTip(), QStringLiteral("find next"));
     }
 
     void commandsWithoutATabDoNothing()
