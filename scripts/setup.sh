@@ -6,7 +6,8 @@ packages=(build-essential cmake ninja-build ccache pkg-config
           clang libclang-rt-14-dev
           xvfb xdotool x11-utils fonts-dejavu-core python3
           poppler-utils
-          xauth dbus-daemon at-spi2-core python3-dbus imagemagick)
+          xauth dbus-daemon at-spi2-core python3-dbus imagemagick
+          desktop-file-utils appstream dpkg-dev file)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

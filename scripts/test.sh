@@ -14,6 +14,8 @@ export QT_QPA_PLATFORM=offscreen
 
 "$root/scripts/build.sh" release
 (cd "$root/build/release" && ctest --output-on-failure -j "$(nproc)" "${retry[@]}")
+# The Debian package: installed, started from /usr/bin and removed again.
+"$root/scripts/check_package.sh"
 
 "$root/scripts/build.sh" sanitize -DVEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_odr_violation=0

@@ -8,6 +8,7 @@
 #include <QBitmap>
 #include <QCoreApplication>
 #include <QFile>
+#include <QIcon>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -85,6 +86,12 @@ TAboutDialog::TAboutDialog(QWidget* owner, const std::string& programPath, const
     }
     for (QLabel* label : {NameLabel, Label1, Label2, VersionLabel})
         label->adjustSize();
+}
+
+QIcon programIcon()
+{
+    initProgramResources();
+    return QIcon(QStringLiteral(":/res/icon.svg"));
 }
 
 QUrl helpPageUrl()

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+class QIcon;
 class QLabel;
 class QPushButton;
 class QUrl;
@@ -26,6 +27,9 @@ public:
     QPushButton* BitBtn1;
     QLabel* VersionLabel;
 };
+
+// The program's icon, the same picture the icon theme gets when installed.
+QIcon programIcon();
 
 // The help page beside the running program: <its folder>/Help/help.html.
 QUrl helpPageUrl();

@@ -17,6 +17,9 @@ inline constexpr const char* LegalNoticeLine2 = "Vexilator developers";
 // The product page, opened by the Web command.
 inline constexpr const char* WebAddress = "https://vexilator.example.org/";
 
+// The name of the desktop entry and of the icon in the icon theme.
+inline constexpr const char* DesktopId = "org.example.vexilator";
+
 // Resource number of the about box logo.
 inline constexpr int LogoPictureId = 201;
 

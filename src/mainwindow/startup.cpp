@@ -1,10 +1,13 @@
 #include "mainwindow/startup.h"
 
+#include "mainwindow/about.h"
 #include "mainwindow/application.h"
 #include "mainwindow/desktop_ui.h"
 #include "mainwindow/mainform.h"
+#include "mainwindow/product.h"
 #include "storage/dll_loader.h"
 
+#include <QIcon>
 #include <QMessageBox>
 #include <exception>
 
@@ -16,6 +19,9 @@ int runVexilator(int argc, char** argv)
     VexApplication app(argc, argv);
     try {
         QApplication::setApplicationName(QStringLiteral("Vexilator 2.0"));
+        // The desktop finds the program's menu entry and icon by this name.
+        QGuiApplication::setDesktopFileName(QString::fromLatin1(product::DesktopId));
+        QApplication::setWindowIcon(programIcon());
         DesktopUi ui;
         driver.missingDriverHook = [&ui](const char* text, const char* caption) {
             ui.error(nullptr, QString::fromLatin1(caption), QString::fromLatin1(text));

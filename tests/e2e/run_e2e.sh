@@ -8,10 +8,14 @@
 #
 # Usage: run_e2e.sh PATH/TO/vexilator [ARTIFACT_DIR]
 # ARTIFACT_DIR receives screenshots and logs when a step fails.
+# With VEX_E2E_SMOKE=1 only one short step runs, for an installed program:
+# it starts (through its link, as given), opens a small file without an error
+# box and exits; a screenshot of the open file is left in ARTIFACT_DIR.
 set -euo pipefail
 
 exe=${1:?usage: run_e2e.sh PATH/TO/vexilator [ARTIFACT_DIR]}
-exe=$(realpath -m -- "$exe")
+# Not resolved: an installed program is started through its link.
+exe=$(realpath -s -m -- "$exe")
 artifacts=${2:-$PWD/e2e-artifacts}
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -31,7 +35,7 @@ if [ -z "${VEX_E2E_WORK:-}" ]; then
     echo "e2e: missing: ${missing[*]} (scripts/setup.sh installs them)" >&2
     exit 1
   fi
-  if [ ! -x "$exe" ] || [ ! -e "$(dirname "$exe")/libqvru100.so" ]; then
+  if [ ! -x "$exe" ] || [ ! -e "$(dirname "$(realpath -m -- "$exe")")/libqvru100.so" ]; then
     echo "e2e: $exe with libqvru100.so beside it is needed; build first" >&2
     exit 1
   fi
@@ -213,6 +217,30 @@ open_file() {
 }
 
 # ---------------------------------------------------------------------------
+if [ "${VEX_E2E_SMOKE:-}" = 1 ]; then
+  step=installed
+  small=$work/small.bin
+  printf 'installed program test\n' >"$small"
+  start_program "$exe"
+  open_file "$small"
+  # A missing driver shows its box as soon as the file is opened.
+  if w=$(wait_for 3 find_window '^Error$'); then
+    fail "an error box is shown after the open (window $w)"
+  fi
+  # Goto does nothing without a file: its dialog shows that the file is open.
+  click_button Goto
+  goto=$(await_window '^Goto Address$' 30)
+  ensure_focus "$goto"
+  xdotool key Escape
+  await_gone "$goto" 30 "Goto Address"
+  mkdir -p "$artifacts"
+  import -window root "$artifacts/installed.png" 2>/dev/null && log "screenshot: $artifacts/installed.png"
+  click_button Exit
+  await_exit 60
+  log "the installed program opened a file and ended"
+  exit 0
+fi
+
 step=edit-above-4GiB
 big=$work/big.bin
 size=$((6 * 1024 * 1024 * 1024))

@@ -191,6 +191,16 @@ private slots:
         QCOMPARE(qAlpha(logo.pixel(30, 100)), 255); // the body of the logo stays
     }
 
+    // The window icon has see-through corners, so it sits on any panel.
+    void windowIconHasClearCorners()
+    {
+        const QImage icon = programIcon().pixmap(48, 48).toImage();
+        QCOMPARE(icon.size(), QSize(48, 48));
+        QCOMPARE(qAlpha(icon.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(icon.pixel(47, 47)), 0);
+        QCOMPARE(qAlpha(icon.pixel(4, 24)), 255);
+    }
+
     // Each About command shows a new modal box over its owner and leaves none
     // behind.
     void aboutTwiceShowsTwoFreshBoxes()
