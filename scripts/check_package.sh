@@ -16,22 +16,25 @@ for lib in libc6 libqt6core6 libqt6widgets6 libqt6svg6; do
   grep -q "\b$lib\b" <<<"$depends" || fail "Depends lacks $lib"
 done
 
-if dpkg -s vexilator >/dev/null 2>&1; then
+if [ "$(dpkg-query -W -f='${Status}' vexilator 2>/dev/null)" = "install ok installed" ]; then
   fail "a vexilator package is installed already; remove it first"
 fi
 export DEBIAN_FRONTEND=noninteractive
 # Another apt run on the machine holds the lock for a while at most.
 apt=(apt-get -o DPkg::Lock::Timeout=300)
-remove() { "${apt[@]}" remove -y vexilator >/dev/null 2>&1 || true; }
+remove() { "${apt[@]}" remove --purge -y vexilator >/dev/null 2>&1 || true; }
 trap remove EXIT
 "${apt[@]}" install -y --no-install-recommends "$deb"
 
 [ "$(readlink /usr/bin/vexilator)" = ../lib/vexilator/vexilator ] || fail "/usr/bin/vexilator is not the link to the program"
+# The package strips the program; the about box's version note must survive.
+readelf -n /usr/lib/vexilator/vexilator | grep -A1 '^ *Vexilator ' | grep -q '00 00 02 00 0f 00 02 00' ||
+  fail "the installed program lost its version note 2.0.2.15"
 artifacts=$root/build/release/packages/artifacts
 VEX_E2E_SMOKE=1 bash "$root/tests/e2e/run_e2e.sh" /usr/bin/vexilator "$artifacts"
 
 trap - EXIT
-"${apt[@]}" remove -y vexilator
+"${apt[@]}" remove --purge -y vexilator
 for left in /usr/bin/vexilator /usr/lib/vexilator /usr/share/applications/org.example.vexilator.desktop; do
   [ ! -e "$left" ] && [ ! -L "$left" ] || fail "$left is left after the removal"
 done
