@@ -275,9 +275,7 @@ void TVXForm::dragMoveEvent(QDragMoveEvent* event)
 void TVXForm::dropEvent(QDropEvent* event)
 {
     const QStringList files = dropped::localFiles(event->mimeData()->urls());
-    if (files.isEmpty())
-        return;
-    if (refusedWhileSearching() || !takeAsCopy(event)) {
+    if (files.isEmpty() || refusedWhileSearching() || !takeAsCopy(event)) {
         event->ignore();
         return;
     }
