@@ -446,6 +446,25 @@ private slots:
         QCOMPARE(dragAndDrop(&w.form, fileUrls({file}), Qt::MoveAction), Qt::IgnoreAction);
     }
 
+    void fileRemovedDuringTheDragIsNotTaken()
+    {
+        Window w;
+        const auto file = w.files.make("brief.bin", pattern(100));
+        QMimeData data;
+        data.setUrls(fileUrls({file}));
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                              Qt::ShiftModifier);
+        QApplication::sendEvent(&w.form, &enter);
+        QVERIFY(enter.isAccepted());
+        QVERIFY(QFile::remove(qpath(file)));
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::ShiftModifier);
+        QApplication::sendEvent(&w.form, &drop);
+        QVERIFY(!drop.isAccepted());
+        QTest::qWait(50);
+        QCOMPARE(w.form.FilePages->count(), 0);
+        QVERIFY(w.ui.messages.empty());
+    }
+
     void openAndDropDuringASearchAreRefused()
     {
         Window w;
