@@ -1,8 +1,8 @@
 // What a huge file costs the file page, as ratios of two things measured in
 // one run: resident memory, opening, stepping and painting on a huge file
 // against the same on a small one; the bytes a commit writes against the
-// windows its edits fall in; and a full repaint against drawing the same
-// cells with QPainter directly. Runs offscreen; every file lives in a
+// changed spans of the windows its edits fall in; and a full repaint against
+// drawing the same cells with QPainter directly. Runs offscreen; every file lives in a
 // temporary directory that goes when the run ends.
 //
 //   bench_page [--rows]     every figure, as a table (or tab-separated rows)
@@ -234,21 +234,26 @@ double rightStep(TPageForm* page, int64_t start, int steps)
 
 // ---- the commit's write-backs ------------------------------------------------
 
-// Windows the commit moves through: it starts with no window, and each edit
-// outside the current one loads a window starting at that edit.
-int64_t windowsOfCommit(const std::set<int64_t>& offsets)
+// The bytes a commit must write: the windows it moves through start with no
+// window, and each edit outside the current one loads a window starting at
+// that edit; each window takes back the span from its first to its last edit.
+int64_t spansOfCommit(const std::set<int64_t>& offsets)
 {
-    int64_t windows = 0;
+    int64_t total = 0;
     int64_t start = 0;
+    int64_t last = 0;
     bool any = false;
     for (const int64_t o : offsets) {
-        if (any && o >= start && o < start + Window)
+        if (any && o >= start && o < start + Window) {
+            last = o;
             continue;
-        start = o;
+        }
+        if (any)
+            total += last - start + 1;
+        start = last = o;
         any = true;
-        ++windows;
     }
-    return windows;
+    return any ? total + last - start + 1 : 0;
 }
 
 // ---- a full repaint against drawing the same cells directly -----------------
@@ -455,7 +460,7 @@ int runAll(int argc, char** argv)
     }
 
     {
-        std::fprintf(stderr, "commit of 10,000 random edits in a 16 GiB file...\n");
+        std::fprintf(stderr, "commit of 10,000 clustered random edits in a 16 GiB file...\n");
         ScopedDriver useFault(fault.loader());
         const int64_t size = 16 * GiB;
         const auto path = files.makeSparse("commit.bin", size);
@@ -465,8 +470,13 @@ int runAll(int argc, char** argv)
         std::mt19937_64 random(20240607);
         std::set<int64_t> offsets;
         std::vector<std::pair<int64_t, uint8_t>> typed;
+        // Clusters of four edits within 32 KiB, so a window takes back a
+        // span of many bytes around few edits.
+        int64_t base = 0;
         while (offsets.size() < 10000) {
-            const int64_t o = int64_t(random() % uint64_t(size));
+            if (offsets.size() % 4 == 0)
+                base = int64_t(random() % uint64_t(size - 0x8000));
+            const int64_t o = base + int64_t(random() % 0x8000);
             if (!offsets.insert(o).second)
                 continue;
             const auto v = uint8_t(1 + random() % 255); // the file holds zeros
@@ -474,7 +484,7 @@ int runAll(int argc, char** argv)
             typed.emplace_back(o, v);
         }
         check(page->Edits.editCount() == 10000, "edits not recorded");
-        const int64_t windows = windowsOfCommit(offsets);
+        const int64_t spans = spansOfCommit(offsets);
         const long long before = fault.bytesWritten();
         page->CommitEdits();
         const long long written = fault.bytesWritten() - before;
@@ -483,10 +493,10 @@ int runAll(int argc, char** argv)
                   "a committed byte is not in the file");
         delete page;
         settle();
-        const double ratio = double(written) / (double(Window) * double(windows));
-        std::fprintf(stderr, "  %lld bytes written for %lld windows\n", written, static_cast<long long>(windows));
-        rows.push_back({"commit bytes / (65,536 x windows), 10,000 edits", ratio, "exactly 1",
-                        written == Window * windows, 6});
+        const double ratio = double(written) / double(spans);
+        std::fprintf(stderr, "  %lld bytes written for changed spans of %lld bytes\n", written,
+                     static_cast<long long>(spans));
+        rows.push_back({"commit bytes / sum of changed spans, 10,000 edits", ratio, "exactly 1", written == spans, 6});
     }
 
     bench::printRows(rows, tabbed);

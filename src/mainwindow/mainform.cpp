@@ -11,6 +11,7 @@
 #include "mainwindow/search.h"
 #include "mainwindow/searchprogress.h"
 #include "page/page_form.h"
+#include "storage/file_identity.h"
 #include "util/cursorswapper.h"
 #include "util/hextext.h"
 #include "util/categorybuttons.h"
@@ -225,16 +226,7 @@ int TVXForm::tabIcon(int tab) const
     return sheet ? sheet->property("imageIndex").toInt() : -1;
 }
 
-int64_t TVXForm::QueryFileSize(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat st {};
-    const int64_t size = ::fstat(fd, &st) == 0 ? int64_t(st.st_size) : -1;
-    ::close(fd);
-    return size;
-}
+int64_t TVXForm::QueryFileSize(const std::string& path) { return QV::util::querySize(path); }
 
 bool TVXForm::refusedWhileSearching()
 {

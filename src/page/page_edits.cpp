@@ -1,5 +1,7 @@
 #include "page/page_form.h"
 
+#include "storage/file_identity.h"
+#include "util/error.h"
 #include "util/hextext.h"
 #include "util/uiseam.h"
 
@@ -7,6 +9,7 @@
 #include <QFile>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <cstring>
 
 using QV::util::byteText;
 using QV::util::offsetText;
@@ -92,26 +95,46 @@ void TPageForm::EditsSheetShow() { FillEditGrid(); }
 
 void TPageForm::CommitEdits()
 {
-    auto& imp = File.imp();
-    try {
-        // Every window that takes edits is read from the file during this
-        // commit: a window read earlier may predate another page's commit to
-        // the same file, and writing it back would undo that commit.
-        imp.discardWindow();
-        for (const auto& [offset, value] : Edits)
-            (File.begin() + offset).writeByte(value);
-        if (Edits.hasEdits()) {
-            const int64_t top = TopOffset();
+    if (Edits.hasEdits()) {
+        auto& imp = File.imp();
+        try {
+            // Every window that takes edits is read from the file during this
+            // commit: a window read earlier may predate another page's commit
+            // to the same file, and writing it back would undo that commit.
+            imp.discardWindow();
+            // Writing into a file that was replaced or removed would lose the
+            // edits without a word; a resized one no longer matches the view.
+            imp.checkUnchanged();
+            for (const auto& [offset, value] : Edits)
+                (File.begin() + offset).writeByte(value);
+            imp.commit();
+        } catch (const QV::util::Error& e) {
+            // The edits stay pending, so a later commit writes them again; a
+            // half filled window must not reach the disk on its own.
+            imp.discardWindow();
+            // With several pages saved at once, say which file failed.
+            if (!std::strchr(e.what(), '\n'))
+                throw QV::util::Error(QV::util::failureText(e.what(), Path, QV::util::systemReason(imp.lastErrno())));
+            throw;
+        } catch (...) {
+            imp.discardWindow();
+            throw;
+        }
+        // The bytes are on storage now: they are no longer pending, whatever
+        // the reopen below says.
+        Edits.clearEdits();
+        const int64_t top = TopOffset();
+        try {
             File.reopen(Path, ReadOnly);
             TopPosition = File.begin() + top;
+        } catch (const QV::util::Error&) {
+            // The page goes on with its old file object, which holds the new bytes.
+            RedrawGrids();
+            FillEditGrid();
+            throw QV::util::Error(QV::util::failureText(QV::util::errors::CantOpen, Path,
+                                                        "the edits were saved, but the file could not be opened again"));
         }
-    } catch (...) {
-        // The edits stay pending, so a later commit writes them again; a half
-        // filled window must not reach the disk on its own.
-        File.imp().discardWindow();
-        throw;
     }
-    Edits.clearEdits();
     RedrawGrids();
     FillEditGrid();
 }

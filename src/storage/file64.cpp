@@ -3,6 +3,9 @@
 #include "storage/dll_loader.h"
 #include "util/error.h"
 
+#include <algorithm>
+#include <cerrno>
+
 namespace QV::util {
 
 namespace {
@@ -11,6 +14,7 @@ namespace {
 
 File64::File64Imp::File64Imp(const std::string& path, bool readOnly)
     : driver_(DllLoader::current())
+    , path_(path)
 {
     if (!driver_ || !driver_->complete()) {
         if (driver_ && driver_->missingDriverHook)
@@ -28,6 +32,7 @@ File64::File64Imp::File64Imp(const std::string& path, bool readOnly)
     // A failed size seek would leave a file of negative size, on which every
     // access fails: that is no open file either.
     if (handle_ > 0 && windowStart_ == 0 && size_ >= 0) {
+        identity_ = identify(path);
         validLength_ = driver_->read(handle_, buffer_.get(), File64::WindowSize);
         return;
     }
@@ -55,14 +60,18 @@ int32_t File64::File64Imp::locate(int64_t offset)
     if (windowStart_ <= offset && offset < windowStart_ + validLength_)
         return int32_t(offset - windowStart_);
     flush();
+    errno = 0;
     if (driver_->seek(handle_, offset, QV_SEEK_SET) < 0) {
+        lastErrno_ = errno;
         validLength_ = 0;
         fail(errors::Seek);
     }
     windowStart_ = offset;
     validLength_ = driver_->read(handle_, buffer_.get(), File64::WindowSize);
-    if (validLength_ <= 0)
+    if (validLength_ <= 0) {
+        lastErrno_ = errno;
         fail(errors::Read);
+    }
     return 0;
 }
 
@@ -70,7 +79,17 @@ uint8_t File64::File64Imp::readByte(int64_t offset) { return buffer_[locate(offs
 
 void File64::File64Imp::writeByte(int64_t offset, uint8_t value)
 {
-    buffer_[locate(offset)] = value;
+    const int32_t i = locate(offset);
+    buffer_[i] = value;
+    // Only the changed span goes back: rewriting the whole window would fill
+    // the holes of a sparse file around it.
+    if (!dirty_) {
+        dirtyFirst_ = i;
+        dirtyEnd_ = i + 1;
+    } else {
+        dirtyFirst_ = std::min(dirtyFirst_, i);
+        dirtyEnd_ = std::max(dirtyEnd_, i + 1);
+    }
     dirty_ = true;
 }
 
@@ -78,24 +97,52 @@ void File64::File64Imp::flush()
 {
     if (!dirty_)
         return;
-    if (driver_->seek(handle_, windowStart_, QV_SEEK_SET) < 0)
-        fail(errors::Seek);
-    // A short write is not success: write the rest until the whole window is
+    errno = 0;
+    if (driver_->seek(handle_, windowStart_ + dirtyFirst_, QV_SEEK_SET) < 0)
+        failWithReason(errors::Seek, errno);
+    // A short write is not success: write the rest until the whole span is
     // down, and report a write that makes no progress.
-    int32_t done = 0;
-    while (done < validLength_) {
-        const int32_t n = driver_->write(handle_, buffer_.get() + done, uint32_t(validLength_ - done));
+    int32_t done = dirtyFirst_;
+    while (done < dirtyEnd_) {
+        errno = 0;
+        const int32_t n = driver_->write(handle_, buffer_.get() + done, uint32_t(dirtyEnd_ - done));
         if (n <= 0)
-            fail(errors::Write);
+            failWithReason(errors::Write, errno);
         done += n;
     }
     dirty_ = false;
+}
+
+void File64::File64Imp::commit()
+{
+    flush();
+    // Errors that only show when the data goes to storage (a full thin disk,
+    // a network file system) surface here or nowhere.
+    errno = 0;
+    if (driver_->commit(handle_) < 0)
+        failWithReason(errors::Write, errno);
+}
+
+void File64::File64Imp::checkUnchanged() const
+{
+    if (!identity_)
+        return;
+    const std::string change = changeSinceOpen(*identity_, size_, path_);
+    if (!change.empty())
+        throw Error(failureText(errors::Write, path_, change));
+}
+
+void File64::File64Imp::failWithReason(const char* text, int errnum)
+{
+    lastErrno_ = errnum;
+    throw Error(failureText(text, path_, systemReason(errnum)));
 }
 
 void File64::File64Imp::discardWindow()
 {
     validLength_ = 0;
     dirty_ = false;
+    dirtyFirst_ = dirtyEnd_ = 0;
 }
 
 File64::File64(const std::string& path, bool readOnly)

@@ -1,4 +1,5 @@
 #pragma once
+#include "storage/file_identity.h"
 #include "util/nocopy.h"
 
 #include <cstdint>
@@ -41,7 +42,14 @@ public:
 
     uint8_t readByte(int64_t offset);
     void writeByte(int64_t offset, uint8_t value);
+    // Writes back the changed span of the window if dirty.
     void flush();
+    // Writes back, then asks the driver to bring the file to storage. Failures
+    // name the path and the system's reason below the fixed text.
+    void commit();
+    // Raises "file write error" when the path no longer names the file that
+    // was opened, or its size changed since.
+    void checkUnchanged() const;
     // Moves the window if needed; returns the offset's index in the window.
     int32_t locate(int64_t offset);
     // Drops the window, written back or not, so the next access reads the
@@ -52,16 +60,27 @@ public:
     int64_t windowStart() const { return windowStart_; }
     int32_t validLength() const { return validLength_; }
     bool dirty() const { return dirty_; }
+    const std::string& path() const { return path_; }
+    // The system's error number of the last failed driver call, 0 if none.
+    int lastErrno() const { return lastErrno_; }
     const uint8_t* windowData() const { return buffer_.get(); }
 
 private:
+    [[noreturn]] void failWithReason(const char* text, int errnum);
+
     DllLoader* driver_;
+    std::string path_;
+    std::optional<FileIdentity> identity_;
     int32_t handle_ = -1;
     int64_t size_ = 0;
     int64_t windowStart_ = 0;
     int32_t validLength_ = 0;
     std::unique_ptr<uint8_t[]> buffer_;
     bool dirty_ = false;
+    int lastErrno_ = 0;
+    // The changed bytes of the window: [dirtyFirst_, dirtyEnd_).
+    int32_t dirtyFirst_ = 0;
+    int32_t dirtyEnd_ = 0;
 };
 
 // A copyable name of one byte of a file. Arithmetic never checks bounds; only

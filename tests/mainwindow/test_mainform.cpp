@@ -10,9 +10,73 @@
 #include <QScrollBar>
 #include <QSplitter>
 
+#include <QFileInfo>
+#include <QProcess>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace testsupport;
+
+namespace {
+
+// Should an open wait for a writer on a FIFO, this opens the writing end
+// after a long while so the test fails instead of hanging.
+class FifoRescue {
+public:
+    explicit FifoRescue(std::string path)
+        : thread_([this, path] {
+            std::unique_lock lock(mutex_);
+            if (done_.wait_for(lock, std::chrono::seconds(30), [this] { return finished_; }))
+                return;
+            while (!finished_) {
+                const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    rescued = true;
+                    ::close(fd);
+                }
+                done_.wait_for(lock, std::chrono::milliseconds(10), [this] { return finished_; });
+            }
+        })
+    {
+    }
+    ~FifoRescue()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            finished_ = true;
+        }
+        done_.notify_all();
+        thread_.join();
+    }
+    FifoRescue(const FifoRescue&) = delete;
+    FifoRescue& operator=(const FifoRescue&) = delete;
+    std::atomic<bool> rescued{false};
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool finished_ = false;
+    std::thread thread_;
+};
+
+QString run(const QString& program, const QStringList& args, bool* ok)
+{
+    QProcess p;
+    p.start(program, args);
+    *ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return QString::fromLocal8Bit(*ok ? p.readAllStandardOutput() : p.readAllStandardError()).trimmed();
+}
+
+} // namespace
 
 class TestMainForm : public QObject {
     Q_OBJECT
@@ -103,6 +167,91 @@ private slots:
         QCOMPARE(messageTexts(ui), QStringList{"error:Zero file size: empty.bin"});
         QCOMPARE(tabCaptions(form), (QStringList{"a.bin", "b.bin"}));
         QCOMPARE(form.FilePages->currentIndex(), 1);
+    }
+
+    // Files without a size are refused at once, without waiting for a
+    // writer or taking a terminal; the others chosen with them still open.
+    void filesWithoutASizeAreRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("socket") << "socket";
+        QTest::newRow("character device") << "chardev";
+    }
+    void filesWithoutASizeAreRefused()
+    {
+        QFETCH(QString, kind);
+        TempFiles t;
+        const auto a = t.make("a.bin", pattern(10));
+        std::string special = t.path("special");
+        int sock = -1;
+        if (kind == "fifo") {
+            QCOMPARE(::mkfifo(special.c_str(), 0644), 0);
+        } else if (kind == "socket") {
+            sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            QVERIFY(special.size() < sizeof addr.sun_path);
+            std::strcpy(addr.sun_path, special.c_str());
+            QCOMPARE(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        } else {
+            special = "/dev/null";
+        }
+        const QString name = QFileInfo(qpath(special)).fileName();
+        ScriptedUi ui;
+        TVXForm form(ui);
+        ui.filesToOpen = {qpath(special), qpath(a)};
+        bool rescued = false;
+        {
+            FifoRescue rescue(kind == "fifo" ? special : t.path("no fifo"));
+            command(form, "Open");
+            rescued = rescue.rescued;
+        }
+        if (sock >= 0)
+            ::close(sock);
+        QVERIFY2(!rescued, "the open waited for a writer");
+        QCOMPARE(messageTexts(ui), QStringList{"error:Zero file size: " + name});
+        QCOMPARE(tabCaptions(form), QStringList{"a.bin"});
+    }
+
+    // A disk opens like a file with its capacity as size, and takes edits.
+    void blockDeviceOpensWithItsCapacity()
+    {
+        if (::geteuid() != 0)
+            QSKIP("setting up a loop device needs root");
+        TempFiles t;
+        const int64_t size = 3 << 20;
+        const auto bytes = pattern(size_t(size));
+        const auto backing = t.make("disk.img", bytes);
+        bool ok = false;
+        const QString device = run("losetup", {"--find", "--show", qpath(backing)}, &ok);
+        if (!ok)
+            QSKIP(qPrintable("no loop device here: " + device));
+        struct Detach {
+            QString device;
+            ~Detach()
+            {
+                bool done = false;
+                run("losetup", {"-d", device}, &done);
+            }
+        } detach{device};
+        {
+            ScriptedUi ui;
+            TVXForm form(ui);
+            ui.filesToOpen = {device};
+            command(form, "Open");
+            QVERIFY(ui.messages.empty());
+            QCOMPARE(tabCaptions(form), QStringList{QFileInfo(device).fileName()});
+            TPageForm* page = form.pageAt(0);
+            QCOMPARE(page->FileSize, size);
+            QVERIFY(!page->ReadOnly);
+            QCOMPARE(page->originalByte(size - 1), bytes[size_t(size - 1)]);
+            page->recordByte(size - 1, uint8_t(~bytes[size_t(size - 1)]));
+            command(form, "Save");
+            QVERIFY(!page->Edits.hasEdits());
+            QCOMPARE(page->originalByte(size - 1), uint8_t(~bytes[size_t(size - 1)]));
+        }
+        QCOMPARE(readAt(device.toStdString(), size - 1, 1).at(0), uint8_t(~bytes[size_t(size - 1)]));
     }
 
     void readOnlyAttributeOpensReadOnlyWithIcon()

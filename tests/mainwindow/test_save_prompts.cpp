@@ -46,6 +46,12 @@ struct Fixture {
     }
     TPageForm* page(int i) { return form.pageAt(i); }
     uint8_t onDisk(int i, int64_t offset) { return readAt(paths[size_t(i)], offset, 1).at(0); }
+    // The failure of a write the driver refused, naming the file and the reason.
+    QString writeError(int i) const
+    {
+        return QStringLiteral("file write error\n") + QString::fromStdString(paths[size_t(i)]) +
+               QStringLiteral(": Input/output error");
+    }
 };
 
 } // namespace
@@ -206,7 +212,7 @@ private slots:
 
         clickByMouse(f.form, "Exit");
 
-        QCOMPARE(failures_, QStringList{"file write error"});
+        QCOMPARE(failures_, QStringList{f.writeError(0)});
         QCOMPARE(messageTexts(f.ui), QStringList{confirmText(f.paths[0])});
         QVERIFY(f.form.isVisible());
         QCOMPARE(f.form.FilePages->count(), 2);
@@ -237,14 +243,15 @@ private slots:
 
         clickByMouse(f.form, "Close");
 
-        QCOMPARE(failures_, QStringList{"file write error"});
+        QCOMPARE(failures_, QStringList{f.writeError(0)});
         QCOMPARE(f.form.FilePages->count(), 1);
         QCOMPARE(f.page(0)->Edits.editCount(), int64_t(1));
         QCOMPARE(f.onDisk(0, 5), Old);
     }
 
-    // Save stops at the page whose commit fails; the pages after it keep
-    // their edits and their files are untouched.
+    // Save stops at the page whose commit fails, and the message names that
+    // page's file; the pages after it keep their edits and their files are
+    // untouched.
     void saveStopsAtTheFailingPage()
     {
         FaultDriver fault;
@@ -259,7 +266,7 @@ private slots:
 
         clickByMouse(f.form, "Save");
 
-        QCOMPARE(failures_, QStringList{"file write error"});
+        QCOMPARE(failures_, QStringList{f.writeError(1)});
         QVERIFY(f.ui.messages.empty());
         QCOMPARE(f.onDisk(0, 9), New);
         QVERIFY(!f.page(0)->Edits.hasEdits());
@@ -300,7 +307,7 @@ private slots:
 
         QCOMPARE(messageTexts(f.ui), QStringList{confirmText(f.paths[0])});
         QCOMPARE(page->isVisible(), !closes);
-        QCOMPARE(failures_, failWrite ? QStringList{"file write error"} : QStringList{});
+        QCOMPARE(failures_, failWrite ? QStringList{f.writeError(0)} : QStringList{});
         QCOMPARE(page->Edits.hasEdits(), !closes);
     }
 };

@@ -13,10 +13,24 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace testsupport {
+
+// A page's pending edits as a plain map, and a file's bytes with edits applied.
+using Edits = std::map<int64_t, uint8_t>;
+
+inline Edits editsOf(const TPageForm* p) { return Edits(p->Edits.begin(), p->Edits.end()); }
+
+inline std::vector<uint8_t> applied(std::vector<uint8_t> file, const Edits& edits)
+{
+    for (const auto& [offset, value] : edits)
+        file[size_t(offset)] = value;
+    return file;
+}
 
 // Turns failures that escape event handlers (painting, keys, clicks) into
 // failures of the running test instead of message boxes nobody answers.

@@ -16,11 +16,7 @@ using namespace testsupport;
 
 namespace {
 
-using Edits = std::map<int64_t, uint8_t>;
-
 QString cell(QTableWidget* g, int row, int col) { return g->item(row, col) ? g->item(row, col)->text() : QString(); }
-
-Edits editsOf(const TPageForm* p) { return Edits(p->Edits.begin(), p->Edits.end()); }
 
 QString hex2(int b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper(); }
 
@@ -54,13 +50,6 @@ void checkList(TPageForm* p, const Edits& edits, const std::vector<uint8_t>& fil
         QCOMPARE(cell(g, r, 2), hex2(value));
         ++r;
     }
-}
-
-std::vector<uint8_t> applied(std::vector<uint8_t> file, const Edits& edits)
-{
-    for (const auto& [offset, value] : edits)
-        file[size_t(offset)] = value;
-    return file;
 }
 
 int64_t sizeOf(const std::string& path)
@@ -258,8 +247,10 @@ private slots:
         QCOMPARE(p->TopOffset(), 0xA00);
     }
 
-    // Edits two windows apart: two windows go back, nothing else is written.
-    void commitWritesTwoWindows()
+    // Edits two windows apart: each window writes back only the span from
+    // its first to its last changed byte, and the commit ends with one
+    // request to bring the file to storage.
+    void commitWritesTheChangedSpans()
     {
         TempFiles t;
         ScriptedUi ui;
@@ -271,6 +262,7 @@ private slots:
         TPageForm* p = f.page;
         showEdits(p);
         typeByte(p, 0x20000, uint8_t(~bytes[0x20000]));
+        typeByte(p, 0x20, uint8_t(~bytes[0x20]));
         typeByte(p, 0, uint8_t(~bytes[0]));
         f.clickOffset(p->BinGrid, 0x35);
         const Edits edits = editsOf(p);
@@ -280,7 +272,8 @@ private slots:
 
         QTest::mouseClick(p->CommitBtn, Qt::LeftButton);
         QCOMPARE(drv.calls("write"), 2);
-        QCOMPARE(drv.bytesWritten(), 2 * 65536);
+        QCOMPARE(drv.bytesWritten(), 0x21 + 1);
+        QCOMPARE(drv.calls("commit"), 1);
         QCOMPARE(drv.calls("open"), opens + 1);
         QVERIFY(readAll(path) == applied(bytes, edits));
         QVERIFY(!p->Edits.hasEdits());
@@ -291,6 +284,13 @@ private slots:
         QCOMPARE(p->TopPosition.imp(), &p->File.imp());
         QCOMPARE(p->CellText(0, 1, true), hex2(uint8_t(~bytes[0])));
         QCOMPARE(p->originalByte(0x20000), uint8_t(~bytes[0x20000]));
+
+        // One request to storage per commit, none without edits.
+        typeByte(p, 0x10, uint8_t(~bytes[0x10]));
+        p->CommitEdits();
+        QCOMPARE(drv.calls("commit"), 2);
+        p->CommitEdits();
+        QCOMPARE(drv.calls("commit"), 2);
     }
 
     void commitWithoutEdits_data()
@@ -318,6 +318,7 @@ private slots:
         const long long opens = drv.calls("open");
         p->CommitEdits();
         QCOMPARE(drv.calls("write"), 0);
+        QCOMPARE(drv.calls("commit"), 0);
         QCOMPARE(drv.calls("open"), opens);
         QCOMPARE(p->CursorOffset, 0x123);
         QCOMPARE(p->TopOffset(), 0x120);
@@ -348,8 +349,8 @@ private slots:
     }
 
     // Each driver call of a commit fails in turn: the commit reports it and
-    // keeps every edit; once the fault is gone, committing again leaves the
-    // file exactly as the edits say.
+    // keeps every edit that did not reach storage; once the fault is gone,
+    // committing again leaves the file exactly as the edits say.
     void failuresKeepTheEdits()
     {
         TempFiles t;
@@ -379,10 +380,11 @@ private slots:
             drv.reset();
             f->page->CommitEdits();
             QVERIFY(readAll(path) == expected);
-            for (const char* op : {"seek", "read", "write", "open"})
+            for (const char* op : {"seek", "read", "write", "commit", "open"})
                 counts[QString::fromLatin1(op)] = drv.calls(op);
         }
         QVERIFY(counts["write"] >= 3);
+        QCOMPARE(counts["commit"], 1);
 
         struct Fault {
             QString op;
@@ -391,7 +393,7 @@ private slots:
         int thrown = 0;
         QStringList harmless;
         for (const Fault& fault : {Fault{"seek", -1}, Fault{"read", -1}, Fault{"read", 0}, Fault{"write", -1},
-                                   Fault{"write", 0}, Fault{"open", -1}}) {
+                                   Fault{"write", 0}, Fault{"commit", -1}, Fault{"open", -1}}) {
             for (long long n = 1; n <= counts[fault.op]; ++n) {
                 const QString name = QStringLiteral("%1 #%2 -> %3").arg(fault.op).arg(n).arg(fault.result);
                 std::string path;
@@ -413,9 +415,25 @@ private slots:
                     continue;
                 }
                 ++thrown;
-                QVERIFY2(QStringList({"file seek error", "file read error", "file write error", "Can't open file"})
-                             .contains(failure),
+                const QStringList lines = failure.split(QLatin1Char('\n'));
+                if (lines[0] == "Can't open file") {
+                    // The reopen after the data reached storage: nothing is
+                    // pending any more, and the page goes on reading the
+                    // file through its old file object.
+                    QCOMPARE(lines.value(0), QString("Can't open file"));
+                    QVERIFY2(lines.value(1).startsWith(QString::fromStdString(path) + ": "), qPrintable(failure));
+                    QVERIFY2(readAll(path) == expected, qPrintable(name));
+                    QVERIFY(!p->Edits.hasEdits());
+                    checkList(p, {}, expected);
+                    QCOMPARE(p->TopPosition.imp(), &p->File.imp());
+                    for (const auto& [o, v] : edits)
+                        QCOMPARE(p->effectiveByte(o), v);
+                    continue;
+                }
+                QVERIFY2(QStringList({"file seek error", "file read error", "file write error"}).contains(lines[0]),
                          qPrintable(name + ": " + failure));
+                // Below the fixed text: the file and the system's reason.
+                QCOMPARE(lines.value(1), QString::fromStdString(path) + ": Input/output error");
                 QVERIFY2(editsOf(p) == edits, qPrintable(name));
                 QVERIFY2(p->Edits.hasEdits(), qPrintable(name));
                 checkList(p, edits, bytes);
@@ -449,14 +467,15 @@ private slots:
         const auto path = t.make("f", bytes);
         PageFixture f(path, ui);
         TPageForm* p = f.page;
-        typeByte(p, 0xFFFF, 0x00 == bytes[0xFFFF] ? 1 : 0);
-        typeByte(p, 0x2FFFF, 0x00 == bytes[0x2FFFF] ? 1 : 0);
+        typeByte(p, 0x10, uint8_t(~bytes[0x10]));
+        typeByte(p, 0xFFF0, uint8_t(~bytes[0xFFF0]));
+        typeByte(p, 0x2FFFF, uint8_t(~bytes[0x2FFFF]));
         const Edits edits = editsOf(p);
         drv.reset();
         drv.writeLimit(1000);
         p->CommitEdits();
         QVERIFY(drv.calls("write") > 60);
-        QCOMPARE(drv.bytesWritten(), 0x10000 + 1);
+        QCOMPARE(drv.bytesWritten(), 0xFFF0 - 0x10 + 1 + 1);
         QVERIFY(readAll(path) == applied(bytes, edits));
         QVERIFY(!p->Edits.hasEdits());
     }
@@ -516,7 +535,7 @@ private slots:
         ui.answers = {QMessageBox::Yes};
         drv.fail("write", 1, -1);
         QVERIFY(!p->close());
-        QCOMPARE(f.log->failures, QStringList{"file write error"});
+        QCOMPARE(f.log->failures, QStringList{"file write error\n" + QString::fromStdString(path) + ": Input/output error"});
         QVERIFY(p->isVisible());
         QCOMPARE(editsOf(p), (Edits{{0x42, uint8_t(~bytes[0x42])}}));
         QVERIFY(readAll(path) == bytes);

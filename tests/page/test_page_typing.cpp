@@ -13,12 +13,6 @@ namespace {
 
 QString cell(QTableWidget* g, int row, int col) { return g->item(row, col) ? g->item(row, col)->text() : QString(); }
 
-// The edits of a page as (offset, value) pairs.
-std::vector<std::pair<int64_t, uint8_t>> editsOf(const TPageForm* p)
-{
-    return {p->Edits.begin(), p->Edits.end()};
-}
-
 } // namespace
 
 class PageTypingTest : public QObject {
@@ -78,10 +72,10 @@ private slots:
         // Moving on and typing there leaves the first edit alone.
         QTest::keyClick(p->BinGrid, Qt::Key_Right);
         QTest::keyClicks(p->BinGrid, "5");
-        QCOMPARE(editsOf(p), (std::vector<std::pair<int64_t, uint8_t>>{{0, 0xAB}, {1, 0x45}}));
+        QCOMPARE(editsOf(p), (Edits{{0, 0xAB}, {1, 0x45}}));
         // Typing the file's value back removes only that edit.
         QTest::keyClicks(p->BinGrid, "34");
-        QCOMPARE(editsOf(p), (std::vector<std::pair<int64_t, uint8_t>>{{0, 0xAB}}));
+        QCOMPARE(editsOf(p), (Edits{{0, 0xAB}}));
         QTest::keyClick(p->BinGrid, Qt::Key_Left);
         QTest::keyClicks(p->BinGrid, "12");
         QVERIFY(!p->Edits.hasEdits());
@@ -133,7 +127,7 @@ private slots:
         if (expected < 0) {
             QVERIFY(!p->Edits.hasEdits());
         } else {
-            QCOMPARE(editsOf(p), (std::vector<std::pair<int64_t, uint8_t>>{{start, uint8_t(expected)}}));
+            QCOMPARE(editsOf(p), (Edits{{start, uint8_t(expected)}}));
         }
         QCOMPARE(p->CursorOffset, cursor);
         QVERIFY(p->TextGrid->hasFocus());

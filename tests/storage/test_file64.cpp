@@ -242,7 +242,9 @@ private slots:
         File64 f(path, false);
         (f.begin() + 3).writeByte(0x77);
         drv_->fail(op.toLatin1().constData(), 1, result);
-        QCOMPARE(failureOf([&] { f.imp().flush(); }), expected);
+        // Below the fixed text: the file and the system's reason.
+        QCOMPARE(failureOf([&] { f.imp().flush(); }),
+                 expected + "\n" + QString::fromStdString(path) + ": Input/output error");
         QVERIFY(f.imp().dirty());
         QCOMPARE((f.begin() + 3).readByte(), uint8_t(0x77));
         f.imp().flush(); // the fault is gone: the retry writes it
@@ -258,12 +260,15 @@ private slots:
         {
             File64 f(path, false);
             (f.begin() + W - 1).writeByte(0x11);
+            (f.begin()).writeByte(0x22);
             drv_->writeLimit(1000);
             f.imp().flush();
             QVERIFY(drv_->calls("write") > 60);
+            QCOMPARE(drv_->bytesWritten(), W);
         }
         auto expected = bytes;
         expected[W - 1] = 0x11;
+        expected[0] = 0x22;
         QVERIFY(readAll(path) == expected);
     }
 

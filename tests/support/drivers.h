@@ -13,8 +13,8 @@ public:
     DllLoader& loader() { return *loader_; }
 
     void reset();
-    // The after-th next call of op ("open", "close", "read", "write", "seek")
-    // returns result; sticky: that call and every later one.
+    // The after-th next call of op ("open", "close", "read", "write", "seek",
+    // "commit") returns result; sticky: that call and every later one.
     void fail(const char* op, long long after, long long result, bool sticky = false);
     void writeLimit(unsigned bytesPerWrite);
     long long calls(const char* op);

@@ -3,6 +3,7 @@
 #define _FILE_OFFSET_BITS 64
 #include "qvru100.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <string.h>
 #include <unistd.h>
@@ -34,7 +35,10 @@ static int tick(int op)
     long long n = ++calls[op];
     if (!fail_at[op])
         return 0;
-    return fail_sticky[op] ? n >= fail_at[op] : n == fail_at[op];
+    int failing = fail_sticky[op] ? n >= fail_at[op] : n == fail_at[op];
+    if (failing)
+        errno = EIO; /* a reason for the message, as a real failure gives */
+    return failing;
 }
 
 EXPORT void qvf_reset(void)
@@ -113,6 +117,7 @@ EXPORT int64_t qv_seek(int32_t h, int64_t offset, int32_t origin)
 
 EXPORT int32_t qv_commit(int32_t h)
 {
-    tick(OP_COMMIT);
+    if (tick(OP_COMMIT))
+        return (int32_t)fail_result[OP_COMMIT];
     return fsync(h - 1);
 }
