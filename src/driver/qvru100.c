@@ -43,6 +43,11 @@ QV_EXPORT int32_t qv_read(int32_t handle, void *buffer, uint32_t count)
 {
     if (handle <= 0 || !buffer || count > INT32_MAX)
         return -1;
+    /* Linux refuses a read whose end would pass 2^63 - 1; near there the
+     * count shrinks to what is left, as for any read near the end. */
+    off_t at = lseek(to_fd(handle), 0, SEEK_CUR);
+    if (at >= 0 && (uint64_t)count > (uint64_t)(INT64_MAX - at))
+        count = (uint32_t)(INT64_MAX - at);
     ssize_t n;
     do {
         n = read(to_fd(handle), buffer, count);

@@ -19,6 +19,38 @@ int64_t trunc64(double v)
     return int64_t(v);
 }
 
+int64_t saturatingAdd(int64_t a, int64_t b)
+{
+    int64_t r;
+    if (__builtin_add_overflow(a, b, &r))
+        return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    return r;
+}
+
+int64_t saturatingSub(int64_t a, int64_t b)
+{
+    int64_t r;
+    if (__builtin_sub_overflow(a, b, &r))
+        return b < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    return r;
+}
+
+std::optional<int64_t> rowStart(int64_t topOffset, int row, int bytesPerRow)
+{
+    int64_t r;
+    if (__builtin_mul_overflow(int64_t(row), int64_t(bytesPerRow), &r) || __builtin_add_overflow(topOffset, r, &r))
+        return std::nullopt;
+    return r;
+}
+
+int64_t cellOffset(int64_t topOffset, int row, int column, int bytesPerRow)
+{
+    const auto start = rowStart(topOffset, row, bytesPerRow);
+    if (!start)
+        return std::numeric_limits<int64_t>::max();
+    return column == 0 ? *start : saturatingAdd(*start, column - 1);
+}
+
 GridLayout layoutGrids(int panelWidth, int gridHeight, int w, int h)
 {
     GridLayout g;
@@ -42,6 +74,23 @@ ScrollBarState syncScrollBar(int64_t fileSize, int64_t topOffset, int bytesPerRo
     return s;
 }
 
+namespace {
+
+// trunc(x - t) for the thumb's place x in bytes, without rounding t into a
+// double: near 2^63 a double misses t by up to a thousand bytes, which would
+// move the view by rows where it should stay.
+int64_t thumbDistance(double x, int64_t t)
+{
+    const int64_t whole = trunc64(x);
+    if (whole >= t)
+        return saturatingSub(whole, t);
+    // Below t the difference is negative, and truncation rounds it up.
+    const int64_t up = double(whole) < x ? whole + 1 : whole;
+    return saturatingSub(up, t);
+}
+
+} // namespace
+
 int64_t scrollTop(ScrollCode code, int32_t thumb, int64_t t, int64_t fileSize, int bytesPerRow, int rowsShown,
                   double scale)
 {
@@ -51,33 +100,33 @@ int64_t scrollTop(ScrollCode code, int32_t thumb, int64_t t, int64_t fileSize, i
     int64_t top = t;
     switch (code) {
     case ScrollCode::LineUp:
-        top = t - bpr;
+        top = saturatingSub(t, bpr);
         break;
     case ScrollCode::LineDown:
-        top = t + bpr;
+        top = saturatingAdd(t, bpr);
         break;
     case ScrollCode::PageUp:
-        top = t - bpr * rowsShown;
+        top = saturatingSub(t, bpr * rowsShown);
         break;
     case ScrollCode::PageDown:
-        top = t + bpr * rowsShown;
+        top = saturatingAdd(t, bpr * rowsShown);
         break;
     case ScrollCode::ThumbPosition:
     case ScrollCode::ThumbTrack: {
-        const int64_t d = trunc64(double(thumb) * scale - double(t));
-        top = t + (d / bpr) * bpr;
+        const int64_t d = thumbDistance(double(thumb) * scale, t);
+        top = saturatingAdd(t, (d / bpr) * bpr);
         break;
     }
     case ScrollCode::Top:
         top = 0;
         break;
     case ScrollCode::Bottom:
-        top = t + ((fileSize - t) / bpr) * bpr;
+        top = saturatingAdd(t, (saturatingSub(fileSize, t) / bpr) * bpr);
         break;
     case ScrollCode::EndScroll:
         break;
     }
-    const int64_t last = ((fileSize - 1) / bpr) * bpr;
+    const int64_t last = (saturatingSub(fileSize, 1) / bpr) * bpr;
     return std::max<int64_t>(0, std::min(top, last));
 }
 

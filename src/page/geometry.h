@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 
 // View arithmetic of a file page: how many bytes a row holds, how the grids
 // are sized, and how 64-bit offsets map onto a 1,000,000-step scroll bar.
@@ -38,6 +39,17 @@ int64_t scrollTop(ScrollCode code, int32_t thumb, int64_t topOffset, int64_t fil
                   int rowsShown, double scale);
 
 inline int64_t rowOfOffset(int64_t offset, int bytesPerRow) { return offset / bytesPerRow; }
+
+// Offsets reach 2^63 - 1: sums and differences stop at the ends of the range
+// instead of wrapping.
+int64_t saturatingAdd(int64_t a, int64_t b);
+int64_t saturatingSub(int64_t a, int64_t b);
+
+// The offset of a row's first byte, or none where it lies beyond 2^63 - 1.
+std::optional<int64_t> rowStart(int64_t topOffset, int row, int bytesPerRow);
+// The offset a cell shows (column 0: the row's first byte). A cell beyond
+// 2^63 - 1 gets 2^63 - 1, which no file holds, so it lies past every end.
+int64_t cellOffset(int64_t topOffset, int row, int column, int bytesPerRow);
 
 // Converts toward zero to a signed 64-bit integer, saturating where a double
 // has no 64-bit value.

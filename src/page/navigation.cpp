@@ -32,11 +32,14 @@ int64_t moveCursor(Key key, bool ctrl, bool shiftOrAlt, int64_t c, const View& v
     case Key::PageUp:
         return std::max<int64_t>(0, c - v.bytesPerPage);
     case Key::PageDown:
-        return std::min<int64_t>(last, c + v.bytesPerPage);
+        // Against the distance left, so no sum passes 2^63 - 1.
+        return last - c > v.bytesPerPage ? c + v.bytesPerPage : last;
     case Key::Home:
         return (c / bpr) * bpr;
-    case Key::End:
-        return std::min<int64_t>((c / bpr + 1) * bpr - 1, last);
+    case Key::End: {
+        const int64_t rowStart = (c / bpr) * bpr;
+        return last - rowStart > bpr - 1 ? rowStart + bpr - 1 : last;
+    }
     }
     return c;
 }

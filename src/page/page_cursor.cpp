@@ -50,7 +50,7 @@ void TPageForm::BinGridKeyDown(CellGrid*, int key, Qt::KeyboardModifiers modifie
                                               {FileSize, BytesPerRow(), BytesPerPage()});
         if (CursorOffset < TopOffset()) {
             GotoOffset(CursorOffset);
-        } else if (CursorOffset >= TopOffset() + BytesPerPage()) {
+        } else if (CursorOffset - TopOffset() >= BytesPerPage()) {
             TopPosition.setOffset((RowOfOffset(CursorOffset) - RowsShown() + 1) * BytesPerRow());
             SyncScrollBar();
         }

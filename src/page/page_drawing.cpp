@@ -3,6 +3,7 @@
 #include "util/cellgrid.h"
 #include "util/codepage.h"
 #include "util/hextext.h"
+#include "util/painterstate.h"
 
 #include <QPainter>
 
@@ -18,7 +19,9 @@ QString TPageForm::CellText(int row, int column, bool hex)
     if (column == 0) {
         if (!hex)
             return QStringLiteral(" ");
-        return QV::util::offsetText(CellOffset(row, 0));
+        // A row beyond 2^63 - 1 has no address to show.
+        const auto start = geometry::rowStart(TopOffset(), row, BytesPerRow());
+        return start ? QV::util::offsetText(*start) : QString();
     }
     const int64_t offset = CellOffset(row, column);
     if (offset >= FileSize)
@@ -69,9 +72,8 @@ void TPageForm::PaintGrid(QPainter& canvas, CellGrid* grid, bool hex)
     canvas.setFont(grid->font());
     for (int r = 0; r < grid->rowCount(); ++r)
         for (int c = 0; c < grid->colCount(); ++c) {
-            canvas.save();
+            const QV::util::PainterState saved(canvas);
             DrawCell(canvas, c, r, grid->cellRect(c, r), c < grid->fixedCols(), hex);
-            canvas.restore();
         }
 }
 

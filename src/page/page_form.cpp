@@ -213,15 +213,31 @@ void TPageForm::buildComponents()
             break;
         case QAbstractSlider::SliderMove:
             code = ScrollCode::ThumbTrack;
+            thumbMoved_ = thumbMoved_ || ScrollBar1->isSliderDown();
             break;
         default:
             return;
         }
         QV::util::runGuarded([&] { ScrollBar1Scroll(code, ScrollBar1->sliderPosition()); });
     });
+    connect(ScrollBar1, &QScrollBar::sliderPressed, this, [this] { thumbMoved_ = false; });
+    // The thumb stays where the user let it go until this runs, so the
+    // release takes that place; a click on the thumb alone moves nothing.
     connect(ScrollBar1, &QScrollBar::sliderReleased, this, [this] {
-        QV::util::runGuarded(
-            [this] { ScrollBar1Scroll(geometry::ScrollCode::ThumbPosition, ScrollBar1->sliderPosition()); });
+        const auto code = thumbMoved_ ? geometry::ScrollCode::ThumbPosition : geometry::ScrollCode::EndScroll;
+        thumbMoved_ = false;
+        QV::util::runGuarded([&] { ScrollBar1Scroll(code, ScrollBar1->sliderPosition()); });
+    });
+    // Moves that are no action of the bar (its menu's "Scroll here", or an
+    // edge set directly) reach the view too; the thumb's own placing does not.
+    connect(ScrollBar1, &QScrollBar::valueChanged, this, [this](int value) {
+        if (value == shownThumb_)
+            return;
+        using geometry::ScrollCode;
+        const ScrollCode code = value == ScrollBar1->minimum()   ? ScrollCode::Top
+                                : value == ScrollBar1->maximum() ? ScrollCode::Bottom
+                                                                 : ScrollCode::ThumbPosition;
+        QV::util::runGuarded([&] { ScrollBar1Scroll(code, value); });
     });
 
     // The side sheets: data inspector and pending edits.
@@ -291,8 +307,7 @@ int32_t TPageForm::BytesPerPage() const { return int32_t(uint32_t(BytesPerRow())
 
 int64_t TPageForm::CellOffset(int row, int column) const
 {
-    const int64_t rowStart = TopOffset() + int64_t(row) * BytesPerRow();
-    return column == 0 ? rowStart : rowStart + (column - 1);
+    return geometry::cellOffset(TopOffset(), row, column, BytesPerRow());
 }
 
 int64_t TPageForm::RowOfOffset(int64_t offset) const { return geometry::rowOfOffset(offset, BytesPerRow()); }
@@ -341,7 +356,11 @@ void TPageForm::SyncScrollBar()
     const QSignalBlocker quiet(ScrollBar1);
     ScrollBar1->setSingleStep(bound(s.lineStep));
     ScrollBar1->setPageStep(bound(s.pageStep));
-    ScrollBar1->setSliderPosition(s.position);
+    // A held thumb stays under the mouse: rewriting it would make the
+    // release read the program's position instead of the user's.
+    if (!ScrollBar1->isSliderDown())
+        ScrollBar1->setSliderPosition(s.position);
+    shownThumb_ = ScrollBar1->sliderPosition();
 }
 
 void TPageForm::ScrollBar1Scroll(geometry::ScrollCode code, int32_t thumb)

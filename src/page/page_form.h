@@ -132,4 +132,8 @@ private:
     int currentEditRow() const;
 
     QV::util::UiSeam& ui_;
+    // The thumb moved by the user since it was pressed.
+    bool thumbMoved_ = false;
+    // Where SyncScrollBar left the thumb; a value change to it is no move.
+    int shownThumb_ = 0;
 };

@@ -10,6 +10,13 @@ namespace QV::util {
 
 namespace {
 [[noreturn]] void fail(const char* text) { throw Error(text); }
+
+// The count a window read holds of the file as measured at open: bytes that
+// grew on behind the size are not the file's.
+int32_t heldOf(int32_t got, int64_t start, int64_t size)
+{
+    return got > 0 && size - start < got ? int32_t(std::max<int64_t>(size - start, 0)) : got;
+}
 } // namespace
 
 File64::File64Imp::File64Imp(const std::string& path, bool readOnly)
@@ -33,7 +40,7 @@ File64::File64Imp::File64Imp(const std::string& path, bool readOnly)
     // access fails: that is no open file either.
     if (handle_ > 0 && windowStart_ == 0 && size_ >= 0) {
         identity_ = identify(path);
-        validLength_ = driver_->read(handle_, buffer_.get(), File64::WindowSize);
+        validLength_ = heldOf(driver_->read(handle_, buffer_.get(), File64::WindowSize), 0, size_);
         return;
     }
     if (handle_ > 0)
@@ -67,7 +74,7 @@ int32_t File64::File64Imp::locate(int64_t offset)
         fail(errors::Seek);
     }
     windowStart_ = offset;
-    validLength_ = driver_->read(handle_, buffer_.get(), File64::WindowSize);
+    validLength_ = heldOf(driver_->read(handle_, buffer_.get(), File64::WindowSize), offset, size_);
     if (validLength_ <= 0) {
         lastErrno_ = errno;
         fail(errors::Read);

@@ -1,6 +1,7 @@
 #include "util/cellgrid.h"
 
 #include "util/failure.h"
+#include "util/painterstate.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -9,19 +10,6 @@
 #include <QWheelEvent>
 
 namespace QV::util {
-
-namespace {
-// Restores the painter however the cell's painting ends.
-struct SavedState {
-    QPainter& painter;
-    explicit SavedState(QPainter& p)
-        : painter(p)
-    {
-        painter.save();
-    }
-    ~SavedState() { painter.restore(); }
-};
-} // namespace
 
 CellGrid::CellGrid(QWidget* parent)
     : QWidget(parent)
@@ -144,7 +132,7 @@ void CellGrid::paintEvent(QPaintEvent*)
                 break;
             for (int r = 0; r < rowCount_; ++r) {
                 const QRect cell(x, r * rowHeight_, w, rowHeight_);
-                const SavedState saved(p);
+                const PainterState saved(p);
                 drawCell(p, c, r, cell, c < fixedCols());
             }
             x += w;

@@ -279,6 +279,31 @@ private slots:
         QCOMPARE(FindHex(f, QStringLiteral("00 00 00"), four + 2 * W), four + 2 * W);
     }
 
+    // Bytes appended after the open are not in the file as the page knows
+    // it: neither search finds them, alone or joined to the file's last bytes.
+    void grownFileIsSearchedToItsMeasuredSize()
+    {
+        TempFiles t;
+        Bytes bytes = pattern(200000, 5);
+        std::replace(bytes.begin(), bytes.end(), uint8_t('X'), uint8_t('x'));
+        const auto path = t.make("f", bytes);
+        File64 f(path, true);
+        writeAt(path, int64_t(bytes.size()), toBytes("XYZ"));
+        const int64_t size = int64_t(bytes.size());
+        const Bytes tail(bytes.end() - 2, bytes.end());
+        Bytes straddling = tail;
+        straddling.push_back('X');
+        for (int64_t start : {int64_t(0), size - int64_t(W) + 7, size - 3, size - 2}) {
+            for (const Bytes& needle : {toBytes("XYZ"), straddling}) {
+                QCOMPARE(FindHex(f, needle, start), none);
+                QCOMPARE(FindHexPlain(f, needle, start), none);
+            }
+            // The file's own last bytes are still found.
+            QCOMPARE(FindHex(f, tail, start), reference(bytes, tail, start));
+            QCOMPARE(FindHexPlain(f, tail, start), reference(bytes, tail, start));
+        }
+    }
+
     void hexTextIsParsed()
     {
         TempFiles t;

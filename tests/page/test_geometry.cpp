@@ -1,9 +1,11 @@
 #include "page/geometry.h"
+#include "page/navigation.h"
 #include "util/error.h"
 
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 
 using namespace geometry;
 
@@ -18,6 +20,8 @@ constexpr ScrollCode AllCodes[] = {ScrollCode::LineUp,        ScrollCode::LineDo
 double scaleOf(int64_t fileSize) { return double(fileSize) / double(ScrollMax); }
 
 int64_t lastRowStart(int64_t fileSize, int bytesPerRow) { return ((fileSize - 1) / bytesPerRow) * bytesPerRow; }
+
+constexpr qint64 MaxOffset = std::numeric_limits<qint64>::max();
 
 } // namespace
 
@@ -228,6 +232,125 @@ private slots:
         }
         QCOMPARE(previous, syncScrollBar(fileSize, last, bytesPerRow, bytesPerRow * 30).position);
         QVERIFY(previous > ScrollMax - 1 - bytesPerRow / scale - 1);
+    }
+
+    // Within a page of 2^63 - 1 every code keeps the top between 0 and the
+    // last row's start, moving by whole rows, and never wraps to offset 0.
+    void everyCodeNearTheEndOfTheRange_data()
+    {
+        QTest::addColumn<qint64>("fileSize");
+        QTest::addColumn<int>("bytesPerRow");
+        QTest::newRow("2^63 - 1, 16 a row") << MaxOffset << 16;
+        QTest::newRow("2^63 - 1, 7 a row (a row ends on the last offset)") << MaxOffset << 7;
+        QTest::newRow("2^63 - 2, 29 a row") << MaxOffset - 1 << 29;
+        QTest::newRow("2^63 - 17, 16 a row") << MaxOffset - 16 << 16;
+    }
+    void everyCodeNearTheEndOfTheRange()
+    {
+        QFETCH(qint64, fileSize);
+        QFETCH(int, bytesPerRow);
+        const int rows = 30;
+        const double scale = scaleOf(fileSize);
+        const int64_t last = lastRowStart(fileSize, bytesPerRow);
+        for (int64_t t : {last, last - bytesPerRow, last - int64_t(bytesPerRow) * rows + 1, int64_t(0)}) {
+            for (ScrollCode code : AllCodes) {
+                for (int32_t thumb : {0, 1, 500000, ScrollMax - 1, ScrollMax}) {
+                    const int64_t top = scrollTop(code, thumb, t, fileSize, bytesPerRow, rows, scale);
+                    const QString where = QStringLiteral("code %1 thumb %2 from %3 gave %4")
+                                              .arg(int(code)).arg(thumb).arg(t).arg(top);
+                    QVERIFY2(top >= 0 && top <= last, qPrintable(where));
+                    QVERIFY2(top == 0 || top == last || (top - t) % bytesPerRow == 0, qPrintable(where));
+                }
+            }
+        }
+        // At the bottom nothing goes further down.
+        for (ScrollCode code : {ScrollCode::LineDown, ScrollCode::PageDown, ScrollCode::Bottom})
+            QCOMPARE(scrollTop(code, 0, last, fileSize, bytesPerRow, rows, scale), last);
+        QCOMPARE(scrollTop(ScrollCode::LineDown, 0, last - bytesPerRow, fileSize, bytesPerRow, rows, scale), last);
+        // The thumb at the end of the bar reaches the bottom from anywhere.
+        for (int64_t t : {int64_t(0), last - 5 * bytesPerRow, last})
+            QCOMPARE(scrollTop(ScrollCode::ThumbTrack, ScrollMax, t, fileSize, bytesPerRow, rows, scale), last);
+        QCOMPARE(scrollTop(ScrollCode::LineUp, 0, last, fileSize, bytesPerRow, rows, scale), last - bytesPerRow);
+    }
+
+    // Letting go of the thumb where the last drag move left it keeps the view
+    // where that move put it, for every size: the release repeats the
+    // formula with the same thumb, and must land on the same row.
+    void releaseWhereTheDragEndedKeepsTheView_data()
+    {
+        QTest::addColumn<qint64>("fileSize");
+        QTest::newRow("6 GiB") << qint64(6) * 1024 * 1024 * 1024;
+        QTest::newRow("1 TiB") << (qint64(1) << 40);
+        QTest::newRow("2^62 + 3") << (qint64(1) << 62) + 3;
+        QTest::newRow("2^63 - 1") << MaxOffset;
+    }
+    void releaseWhereTheDragEndedKeepsTheView()
+    {
+        QFETCH(qint64, fileSize);
+        const double scale = scaleOf(fileSize);
+        for (int bpr : {16, 29}) {
+            const int64_t last = lastRowStart(fileSize, bpr);
+            for (int64_t from : {int64_t(0), last / 3 / bpr * bpr, last}) {
+                for (int32_t thumb : {0, 1, 123457, 499999, 777777, ScrollMax - 1, ScrollMax}) {
+                    const int64_t dragged = scrollTop(ScrollCode::ThumbTrack, thumb, from, fileSize, bpr, 30, scale);
+                    const int64_t released =
+                        scrollTop(ScrollCode::ThumbPosition, thumb, dragged, fileSize, bpr, 30, scale);
+                    QVERIFY2(released == dragged, qPrintable(QStringLiteral("thumb %1 from %2: %3 then %4")
+                                                                 .arg(thumb).arg(from).arg(dragged).arg(released)));
+                }
+            }
+        }
+    }
+
+    void cellsBeyondTheRange()
+    {
+        const int64_t top = lastRowStart(MaxOffset, 16); // 2^63 - 16
+        QCOMPARE(rowStart(top, 0, 16), std::optional<int64_t>(top));
+        QCOMPARE(rowStart(top, 1, 16), std::optional<int64_t>());
+        QCOMPARE(rowStart(top, 40, 16), std::optional<int64_t>());
+        QCOMPARE(cellOffset(top, 0, 15, 16), MaxOffset - 1);
+        // The cell of offset 2^63 - 1 exists (past the end of every file)...
+        QCOMPARE(cellOffset(top, 0, 16, 16), MaxOffset);
+        // ...and every cell beyond it stays there instead of wrapping.
+        QCOMPARE(cellOffset(top, 1, 1, 16), MaxOffset);
+        QCOMPARE(cellOffset(top, 1, 16, 16), MaxOffset);
+        QCOMPARE(cellOffset(top, 29, 0, 16), MaxOffset);
+        // 7 divides 2^63 - 1: a row may start at the very last offset.
+        QCOMPARE(rowStart(MaxOffset - 7, 1, 7), std::optional<int64_t>(MaxOffset));
+        QCOMPARE(rowStart(MaxOffset - 7, 2, 7), std::optional<int64_t>());
+        // Far from the end nothing changes.
+        QCOMPARE(cellOffset(1000, 2, 5, 16), int64_t(1000 + 32 + 4));
+        QCOMPARE(cellOffset(1000, 2, 0, 16), int64_t(1032));
+    }
+
+    // The cursor keys at the end of a file of 2^63 - 1 bytes stay on the
+    // last byte (2^63 - 2) and never wrap.
+    void cursorKeysAtTheEndOfTheRange_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<qint64>("cursor");
+        QTest::addColumn<qint64>("expected");
+        using navigation::Key;
+        const qint64 last = MaxOffset - 1;
+        QTest::newRow("Right on the last byte") << int(Key::Right) << last << last;
+        QTest::newRow("Down in the last row") << int(Key::Down) << last - 3 << last - 3;
+        QTest::newRow("Down a row before") << int(Key::Down) << last - 20 << last - 4;
+        QTest::newRow("Page Down a page before") << int(Key::PageDown) << last - 400 << last - 80;
+        QTest::newRow("Page Down within a page") << int(Key::PageDown) << last - 100 << last;
+        QTest::newRow("Page Down on the last byte") << int(Key::PageDown) << last << last;
+        // The last row is 2^63 - 16 .. 2^63 - 2 (2^63 - 1 is the size).
+        QTest::newRow("End in the last row") << int(Key::End) << MaxOffset - 15 << last;
+        QTest::newRow("End in the row before") << int(Key::End) << MaxOffset - 20 << MaxOffset - 16;
+        QTest::newRow("Home in the last row") << int(Key::Home) << last << MaxOffset - 15;
+    }
+    void cursorKeysAtTheEndOfTheRange()
+    {
+        QFETCH(int, key);
+        QFETCH(qint64, cursor);
+        QFETCH(qint64, expected);
+        const navigation::View view{MaxOffset, 16, 16 * 20};
+        QCOMPARE(navigation::moveCursor(navigation::Key(key), false, false, cursor, view), expected);
+        QCOMPARE(navigation::moveCursor(navigation::Key::End, true, false, cursor, view), MaxOffset - 1);
     }
 
     void tooFewBytesPerRowIsAnAssertion_data()

@@ -1,5 +1,6 @@
 // The rendered view (what printing puts on the sheet) shows the grids exactly
 // as they are painted on screen: same font, colours and places.
+#include "drivers.h"
 #include "gui_main.h"
 #include "page/page_form.h"
 #include "scripted_ui.h"
@@ -74,6 +75,29 @@ private slots:
             }
             QCOMPARE(view.copy(area.translated(grid->pos())), screen.copy(area));
         }
+    }
+
+    // A byte that cannot be read ends the rendering with the file's failure
+    // and leaves no painter state behind.
+    void readFailureWhileRendering()
+    {
+        TempFiles files;
+        ScriptedUi ui;
+        FaultDriver drv;
+        ScopedDriver scope(drv.loader());
+        QWidget host;
+        auto* layout = new QVBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        host.resize(1000, 500);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        auto* page = new TPageForm(&host, true, files.make("f.bin", pattern(300000)), ui);
+        QTRY_VERIFY(page->BytesPerRow() > 8);
+        page->GotoOffset(200000);
+        page->File.imp().discardWindow();
+        drv.fail("read", 1, -1, true);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("saved states")));
+        QCOMPARE(failureOf([&] { page->RenderView(); }), QStringLiteral("file read error"));
     }
 };
 

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 using QV::util::Error;
 using QV::util::File64;
 using namespace testsupport;
@@ -156,6 +158,63 @@ private slots:
         for (size_t i = 0; i < around.size(); ++i)
             QCOMPARE(around[i], uint8_t(i == size_t(W) ? 0xC3 : 0));
         QCOMPARE(readAt(path, 0, 16), std::vector<uint8_t>(16, 0));
+    }
+
+    // Linux refuses a read whose end would pass 2^63 - 1; the driver asks
+    // for what is left instead, so the last window of such a file reads.
+    void theLastBytesOfTheOffsetRange()
+    {
+        TempFiles t;
+        const int64_t size = std::numeric_limits<int64_t>::max();
+        const auto path = t.makeHuge("max", size);
+        if (path.empty())
+            QSKIP("no file system here holds a file of 2^63 - 1 bytes");
+        writeAt(path, size - 1, {0xA5});
+        writeAt(path, size - W + 1, {0x5A});
+
+        DllLoader& drv = *real_;
+        const int32_t h = drv.open(path.c_str(), QV_ACCESS_RAW | QV_ACCESS_READ, 0);
+        QVERIFY(h > 0);
+        std::vector<uint8_t> buffer(W);
+        for (int64_t left : {int64_t(1), int64_t(10), W - 1, W, W + 1}) {
+            QCOMPARE(drv.seek(h, size - left, QV_SEEK_SET), size - left);
+            QCOMPARE(drv.read(h, buffer.data(), uint32_t(W)), int32_t(std::min(left, W)));
+        }
+        QCOMPARE(drv.seek(h, 0, QV_SEEK_END), size);
+        QCOMPARE(drv.read(h, buffer.data(), uint32_t(W)), 0);
+        drv.close(h);
+
+        File64 f(path, false);
+        auto& imp = f.imp();
+        QCOMPARE(f.size(), size);
+        QCOMPARE(imp.readByte(size - 1), uint8_t(0xA5));
+        QCOMPARE(imp.readByte(size - W + 1), uint8_t(0x5A));
+        QCOMPARE(imp.windowStart(), size - W + 1);
+        QCOMPARE(imp.validLength(), int32_t(W - 1));
+        QCOMPARE(failureOf([&] { imp.readByte(size); }), QString("file seek error"));
+        // A byte written in the last window goes back and lands exactly.
+        imp.writeByte(size - 2, 0x3C);
+        f.reopen(path, false);
+        QCOMPARE(readAt(path, size - 3, 3), (std::vector<uint8_t>{0, 0x3C, 0xA5}));
+    }
+
+    // A file that grows after it was opened: the window holds only bytes
+    // below the size measured at the open, wherever it starts.
+    void grownFileWindowEndsAtTheMeasuredSize()
+    {
+        TempFiles t;
+        const auto bytes = pattern(W + 300);
+        const auto path = t.make("f", bytes);
+        File64 f(path, true);
+        writeAt(path, int64_t(bytes.size()), pattern(5000, 9));
+        auto& imp = f.imp();
+        QCOMPARE(f.size(), int64_t(bytes.size()));
+        for (int64_t at : {int64_t(bytes.size()) - 1, int64_t(bytes.size()) - 200, int64_t(100)}) {
+            QCOMPARE(imp.readByte(at), bytes[size_t(at)]);
+            QCOMPARE(imp.windowStart(), at);
+            QCOMPARE(imp.validLength(), int32_t(std::min<int64_t>(W, int64_t(bytes.size()) - at)));
+        }
+        QCOMPARE(failureOf([&] { imp.readByte(int64_t(bytes.size())); }), QString("file seek error"));
     }
 };
 

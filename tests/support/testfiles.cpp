@@ -43,6 +43,29 @@ std::string TempFiles::makeSparse(const std::string& name, int64_t size)
     return p;
 }
 
+std::string TempFiles::makeHuge(const std::string& name, int64_t size)
+{
+    const std::string p = make(name, {});
+    if (::truncate(p.c_str(), off_t(size)) == 0)
+        return p;
+    ::unlink(p.c_str());
+    if (!tmpfs_)
+        tmpfs_ = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/vextest-XXXXXX"));
+    if (!tmpfs_->isValid())
+        return {};
+    const std::string q = tmpfs_->path().toStdString() + "/" + name;
+    const int fd = ::open(q.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return {};
+    const bool sized = ::ftruncate(fd, off_t(size)) == 0;
+    ::close(fd);
+    if (!sized) {
+        ::unlink(q.c_str());
+        return {};
+    }
+    return q;
+}
+
 std::vector<uint8_t> readAt(const std::string& path, int64_t offset, size_t count)
 {
     std::vector<uint8_t> out(count);

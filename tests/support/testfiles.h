@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,15 @@ public:
     std::string make(const std::string& name, const std::vector<uint8_t>& bytes);
     // A sparse file of the given size (zeros), optionally with bytes planted.
     std::string makeSparse(const std::string& name, int64_t size);
+    // The same for sizes up to 2^63 - 1: in the temporary directory when its
+    // file system takes the size, else on a tmpfs (/dev/shm), which does.
+    // Empty when no file system here takes it.
+    std::string makeHuge(const std::string& name, int64_t size);
     std::string path(const std::string& name) const;
 
 private:
     QTemporaryDir dir_;
+    std::unique_ptr<QTemporaryDir> tmpfs_;
 };
 
 std::vector<uint8_t> readAll(const std::string& path);
