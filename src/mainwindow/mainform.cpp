@@ -36,6 +36,9 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
+#include <utility>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,6 +98,12 @@ TVXForm::TVXForm(QV::util::UiSeam& ui, QWidget* parent, banner::BannerTexts bann
         StatusPanels.push_back(label);
     }
     StatusPanels[4]->setText(QString::fromUtf8(product::LegalNotice));
+    // The offset and size panels grow to the widest texts a file can give.
+    for (const auto& [panel, widest] : {std::pair{0, "FFFFFFFF FFFFFFFF"}, std::pair{2, "9223372036854775807 bytes"}}) {
+        QLabel* label = StatusPanels[size_t(panel)];
+        const int need = label->fontMetrics().horizontalAdvance(QLatin1String(widest)) + 2 * label->frameWidth() + 4;
+        label->setFixedWidth(std::max(label->minimumWidth(), need));
+    }
 
     for (const char* name : {"open", "close", "exit", "blank", "print", "find", "next", "goto", "help", "about", "web",
                              "save"})

@@ -61,6 +61,21 @@ private slots:
         QCOMPARE(form.tabIcon(0), -1);
     }
 
+    // The largest offset and size (2^63 - 1) are shown whole.
+    void widestTextsFit()
+    {
+        ScriptedUi ui;
+        TVXForm form(ui);
+        form.Timer1->stop();
+        form.show();
+        for (const auto& [panel, text] : {std::pair{0, "7FFFFFFF FFFFFFFE"}, std::pair{2, "9223372036854775807 bytes"}}) {
+            QLabel* label = form.StatusPanels[size_t(panel)];
+            label->setText(QLatin1String(text));
+            QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(), text);
+        }
+        QCOMPARE(form.StatusPanels[1]->width(), 400);
+    }
+
     void readOnlyPageIsNeverModified()
     {
         TempFiles t;
