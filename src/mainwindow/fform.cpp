@@ -3,6 +3,7 @@
 #include "mainwindow/hexparse.h"
 #include "page/page_form.h"
 #include "util/codepage.h"
+#include "util/hextext.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -15,6 +16,7 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace {
 
@@ -57,6 +59,11 @@ TFindForm::TFindForm(QWidget* parent)
         b->setAutoDefault(false);
         b->setDefault(false);
     }
+
+    // No length limit: Qt's default of 32,767 would cut a long text silently,
+    // and an odd number of hex digits shifts every byte searched for.
+    for (QLineEdit* edit : {HexEdit, TextEdit})
+        edit->setMaxLength(std::numeric_limits<int>::max());
 
     startGroup_->addButton(FromTopRB, 0);
     startGroup_->addButton(FromCurrentRB, 1);
@@ -127,9 +134,11 @@ void TFindForm::TextChanged()
     if (InHexChange)
         return;
     QScopedValueRollback<bool> guard(InTextChange, true);
+    const std::string bytes = QV::util::toCodePage(TextEdit->text());
     QString hex;
-    for (char c : QV::util::toCodePage(TextEdit->text()))
-        hex += QStringLiteral("%1").arg(uint8_t(c), 2, 16, QChar(u'0')).toUpper();
+    hex.reserve(qsizetype(bytes.size()) * 2);
+    for (char c : bytes)
+        hex += QV::util::byteText(uint8_t(c));
     HexEdit->setText(hex);
 }
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QStyle>
+#include <limits>
 
 TGTForm::TGTForm(QWidget* parent)
     : QDialog(parent)
@@ -35,6 +36,10 @@ TGTForm::TGTForm(QWidget* parent)
     DecEdit->setGeometry(44, 63, 149, 21);
     BitBtn1->setGeometry(220, 24, 75, 25);
     BitBtn2->setGeometry(220, 61, 75, 25);
+
+    // No length limit: Qt's default of 32,767 would cut a paste silently.
+    for (QLineEdit* edit : {HexEdit, DecEdit})
+        edit->setMaxLength(std::numeric_limits<int>::max());
 
     BitBtn1->setDefault(true);
     setTabOrder(BitBtn1, HexEdit);

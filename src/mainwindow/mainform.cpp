@@ -90,20 +90,38 @@ TVXForm::TVXForm(QV::util::UiSeam& ui, QWidget* parent, banner::BannerTexts bann
     StatusBar1->setFixedHeight(19);
     StatusBar1->setSizeGripEnabled(true);
     setStatusBar(StatusBar1);
-    for (int width : {120, 400, 150, 60, 50}) {
+    // Each panel is as wide as designed, or wider where its longest text
+    // needs it in the desktop's font; the path (panel 1) gives way for that,
+    // up to its designed width, so the notice stays in the window.
+    const QString notice = QString::fromUtf8(product::LegalNotice);
+    const std::vector<std::pair<int, QStringList>> panels{
+        {120, QV::util::widestOffsetTexts()},
+        {400, {}},
+        {150, {QStringLiteral("-9223372036854775808 bytes")}},
+        {60, {QStringLiteral("read only"), QStringLiteral("modified")}},
+        {50, {notice}},
+    };
+    for (const auto& [width, texts] : panels) {
         auto* label = new QLabel(StatusBar1);
-        label->setFixedWidth(width);
         label->setFrameShape(QFrame::StyledPanel);
-        StatusBar1->addWidget(label);
+        const bool path = StatusPanels.size() == 1;
+        if (path) {
+            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            label->setMinimumWidth(40);
+            label->setMaximumWidth(width);
+        } else {
+            int w = width;
+            for (const QString& t : texts) {
+                label->setText(t);
+                w = std::max(w, label->sizeHint().width());
+            }
+            label->clear();
+            label->setFixedWidth(w);
+        }
+        StatusBar1->addWidget(label, path ? 1 : 0);
         StatusPanels.push_back(label);
     }
-    StatusPanels[4]->setText(QString::fromUtf8(product::LegalNotice));
-    // The offset and size panels grow to the widest texts a file can give.
-    for (const auto& [panel, widest] : {std::pair{0, "FFFFFFFF FFFFFFFF"}, std::pair{2, "9223372036854775807 bytes"}}) {
-        QLabel* label = StatusPanels[size_t(panel)];
-        const int need = label->fontMetrics().horizontalAdvance(QLatin1String(widest)) + 2 * label->frameWidth() + 4;
-        label->setFixedWidth(std::max(label->minimumWidth(), need));
-    }
+    StatusPanels[4]->setText(notice);
 
     for (const char* name : {"open", "close", "exit", "blank", "print", "find", "next", "goto", "help", "about", "web",
                              "save"})
@@ -128,6 +146,17 @@ TVXForm::TVXForm(QV::util::UiSeam& ui, QWidget* parent, banner::BannerTexts bann
     p2->setContentsMargins(0, 0, 0, 0);
     CategoryButtons1 = new QV::util::CategoryButtons(Panel2);
     p2->addWidget(CategoryButtons1);
+    // When the buttons wrap, the bar's panel grows with them within its
+    // limits, and goes back to the height the user chose once they unwrap.
+    connect(CategoryButtons1, &QV::util::CategoryButtons::heightNeeded, this, [this](int h) {
+        const int need = std::clamp(h, 60, 120);
+        Panel2->setMinimumHeight(need);
+        const auto sizes = Splitter1->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        const int target = std::max(need, chosenBarHeight_);
+        if (total > 0 && sizes.value(0) != target)
+            Splitter1->setSizes({target, total - target});
+    });
     buildCommandBar();
 
     Panel1 = new QWidget(Splitter1);
@@ -145,6 +174,7 @@ TVXForm::TVXForm(QV::util::UiSeam& ui, QWidget* parent, banner::BannerTexts bann
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({61, 600});
+    connect(Splitter1, &QSplitter::splitterMoved, this, [this](int pos) { chosenBarHeight_ = pos; });
 
     OpenDialog1 = new QFileDialog(this, QStringLiteral("Open File(s)"));
     OpenDialog1->setNameFilter(QStringLiteral("All files (*)"));
@@ -316,6 +346,8 @@ void TVXForm::openFile(const QString& path)
         throw;
     }
     tab->setProperty("page", QVariant::fromValue(QPointer<TPageForm>(page)));
+    // A tab exists only together with its page, also when the page closes itself.
+    connect(page, &QObject::destroyed, tab, &QObject::deleteLater);
     setTabIcon(index, readOnly ? 1 : -1);
     FilePages->setCurrentIndex(index);
     page->BinGrid->setFocus();

@@ -105,6 +105,7 @@ private:
     // Beeps and answers true while a search runs.
     bool refusedWhileSearching();
     bool searching_ = false;
+    int chosenBarHeight_ = 61; // the command bar's panel, as last set by its splitter
     QV::util::UiSeam& ui_;
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<NewsBanner> banner_;

@@ -3,6 +3,7 @@
 #include "storage/file_identity.h"
 #include "util/error.h"
 #include "util/hextext.h"
+#include "util/stringgrid.h"
 #include "util/uiseam.h"
 
 #include <QCloseEvent>
@@ -14,18 +15,6 @@
 using QV::util::byteText;
 using QV::util::offsetText;
 
-namespace {
-
-void setCell(QTableWidget* grid, int row, int col, const QString& text)
-{
-    if (auto* item = grid->item(row, col))
-        item->setText(text);
-    else
-        grid->setItem(row, col, new QTableWidgetItem(text));
-}
-
-} // namespace
-
 bool TPageForm::editsSheetShowing() const { return PageControl2->currentWidget() == EditsSheet; }
 
 int TPageForm::currentEditRow() const { return EditGrid->currentRow(); }
@@ -35,16 +24,19 @@ void TPageForm::FillEditGrid()
     if (!Edits.hasEdits()) {
         EditGrid->setRowCount(2);
         for (int c = 0; c < 3; ++c)
-            setCell(EditGrid, 1, c, QString());
+            EditGrid->setCellText(1, c, QString());
+        // The empty row is no edit: nothing in it is current or selected.
+        EditGrid->setCurrentCell(-1, -1);
+        EditGrid->clearSelection();
         return;
     }
     EditGrid->setRowCount(int(Edits.editCount() + 1));
     int r = 1;
     int current = -1;
     for (const auto& [offset, value] : Edits) {
-        setCell(EditGrid, r, 0, offsetText(offset));
-        setCell(EditGrid, r, 1, byteText(originalByte(offset)));
-        setCell(EditGrid, r, 2, byteText(value));
+        EditGrid->setCellText(r, 0, offsetText(offset));
+        EditGrid->setCellText(r, 1, byteText(originalByte(offset)));
+        EditGrid->setCellText(r, 2, byteText(value));
         if (offset == CursorOffset)
             current = r;
         ++r;
@@ -156,6 +148,9 @@ void TPageForm::closeEvent(QCloseEvent* event)
 {
     // Stays refused if a failed commit escapes the question.
     event->ignore();
-    if (ConfirmSave())
-        event->accept();
+    if (!ConfirmSave())
+        return;
+    event->accept();
+    // Closed for good: the page and its file go, not only out of sight.
+    deleteLater();
 }

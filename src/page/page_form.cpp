@@ -1,24 +1,26 @@
 #include "page/page_form.h"
 
+#include "page/inspector.h"
 #include "util/cellgrid.h"
 #include "util/error.h"
 #include "util/failure.h"
+#include "util/hextext.h"
+#include "util/stringgrid.h"
 #include "util/uiseam.h"
 
 #include <QBoxLayout>
 #include <QEvent>
 #include <QFontDatabase>
-#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QToolButton>
 
 using QV::util::CellGrid;
+using QV::util::StringGrid;
 
 namespace {
 
@@ -41,23 +43,6 @@ QToolButton* glyphButton(QWidget* parent, const char* icon, const char* tip)
     return b;
 }
 
-// A fixed-looking cell of a string grid: shaded and not editable.
-void setFixedCell(QTableWidget* grid, int row, int col, const QString& text, const QColor& colour)
-{
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled);
-    item->setBackground(colour);
-    grid->setItem(row, col, item);
-}
-
-void setupStringGrid(QTableWidget* grid, int rowHeight)
-{
-    grid->horizontalHeader()->hide();
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setMinimumSectionSize(1);
-    grid->verticalHeader()->setDefaultSectionSize(rowHeight);
-    grid->setWordWrap(false);
-}
 
 } // namespace
 
@@ -88,23 +73,32 @@ TPageForm::TPageForm(QWidget* owner, bool readOnly, const std::string& path, QV:
     UpdateCommonTypes(0);
 
     // The inspector already holds the texts of offset 0; sizing it keeps them.
+    // Columns are at least as wide as designed and wide enough for their
+    // texts in the grid's own font.
     DataSG->setColumnCount(2);
     DataSG->setRowCount(22);
-    DataSG->setColumnWidth(0, 64);
-    DataSG->setColumnWidth(1, 400);
-    const QColor fixedColour(224, 240, 240);
-    setFixedCell(DataSG, 0, 0, QStringLiteral("Type"), fixedColour);
-    setFixedCell(DataSG, 0, 1, QStringLiteral("Value"), fixedColour);
+    DataSG->setCellText(0, 0, QStringLiteral("Type"));
+    DataSG->setCellText(0, 1, QStringLiteral("Value"));
+    QStringList typeNames;
+    for (const auto& row : inspector::rows(inspector::Sample{}, inspector::Regional::system()))
+        typeNames << row.type;
+    DataSG->fitColumn(0, 64, typeNames);
+    DataSG->fitColumn(1, 400, {});
 
     EditGrid->setColumnCount(3);
     EditGrid->setRowCount(2);
-    EditGrid->setColumnWidth(0, 120);
-    EditGrid->setColumnWidth(1, 50);
-    EditGrid->setColumnWidth(2, 50);
-    const QColor headerColour(0xE0, 0xF0, 0xF0);
-    setFixedCell(EditGrid, 0, 0, QStringLiteral("address"), headerColour);
-    setFixedCell(EditGrid, 0, 1, QStringLiteral("original"), headerColour);
-    setFixedCell(EditGrid, 0, 2, QStringLiteral("new value"), headerColour);
+    EditGrid->setCellText(0, 0, QStringLiteral("address"));
+    EditGrid->setCellText(0, 1, QStringLiteral("original"));
+    EditGrid->setCellText(0, 2, QStringLiteral("new value"));
+    EditGrid->fitColumn(0, 120, QV::util::widestOffsetTexts());
+    EditGrid->fitColumn(1, 50, {QStringLiteral("FF")});
+    EditGrid->fitColumn(2, 50, {QStringLiteral("FF")});
+    // The side sheets start wide enough for the whole Edits list where the
+    // font makes it wider than designed, within the side panel's limits.
+    const int listWidth = EditGrid->columnWidth(0) + EditGrid->columnWidth(1) + EditGrid->columnWidth(2) +
+                          2 * EditGrid->frameWidth() + EditGrid->verticalScrollBar()->sizeHint().width() + 8;
+    const int side = std::clamp(listWidth, 254, 400);
+    Splitter3->setSizes({555 + 254 - side, side});
     FillEditGrid();
 }
 
@@ -248,9 +242,11 @@ void TPageForm::buildComponents()
     CommonTypesSheet = new QWidget;
     auto* ct = new QVBoxLayout(CommonTypesSheet);
     ct->setContentsMargins(0, 0, 0, 0);
-    DataSG = new QTableWidget(22, 2, CommonTypesSheet);
-    setupStringGrid(DataSG, 16);
-    DataSG->setStyleSheet(QStringLiteral("QTableWidget { color: #000080; }"));
+    DataSG = new StringGrid(22, 2, true, CommonTypesSheet);
+    DataSG->setObjectName(QStringLiteral("DataSG"));
+    DataSG->setDefaultRowHeight(16);
+    DataSG->setFixedColour(QColor(224, 240, 240));
+    DataSG->setStyleSheet(QStringLiteral("QTableView { color: #000080; }"));
     ct->addWidget(DataSG);
     PageControl2->addTab(CommonTypesSheet, QStringLiteral("Common Types"));
 
@@ -270,9 +266,10 @@ void TPageForm::buildComponents()
         p4->addWidget(b);
     p4->addStretch(1);
     es->addWidget(Panel4);
-    EditGrid = new QTableWidget(2, 3, EditsSheet);
-    setupStringGrid(EditGrid, 16);
-    EditGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    EditGrid = new StringGrid(2, 3, false, EditsSheet);
+    EditGrid->setObjectName(QStringLiteral("EditGrid"));
+    EditGrid->setDefaultRowHeight(16);
+    EditGrid->setFixedColour(QColor(0xE0, 0xF0, 0xF0));
     EditGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     EditGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     es->addWidget(EditGrid, 1);

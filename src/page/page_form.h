@@ -3,6 +3,7 @@
 #include "page/geometry.h"
 #include "storage/file64.h"
 #include "util/bitmap.h"
+#include "util/stringgrid.h"
 
 #include <QImage>
 #include <QWidget>
@@ -14,7 +15,6 @@ class QPainter;
 class QScrollBar;
 class QSplitter;
 class QTabWidget;
-class QTableWidget;
 class QToolButton;
 
 namespace QV::util {
@@ -40,14 +40,14 @@ public:
     QSplitter* Splitter3 = nullptr;
     QTabWidget* PageControl2 = nullptr;
     QWidget* CommonTypesSheet = nullptr;
-    QTableWidget* DataSG = nullptr;
+    QV::util::StringGrid* DataSG = nullptr;
     QWidget* EditsSheet = nullptr;
     QWidget* Panel4 = nullptr;
     QToolButton* CommitBtn = nullptr;
     QToolButton* DeleteAllBtn = nullptr;
     QToolButton* GotoBtn = nullptr;
     QToolButton* DeleteRowBtn = nullptr;
-    QTableWidget* EditGrid = nullptr;
+    QV::util::StringGrid* EditGrid = nullptr;
     QWidget* Panel3 = nullptr;
     QWidget* Panel5 = nullptr;
     QLabel* AddressLabel = nullptr;

@@ -2,7 +2,7 @@
 
 #include "page/inspector.h"
 
-#include <QTableWidget>
+#include "util/stringgrid.h"
 
 void TPageForm::UpdateCommonTypes(int64_t offset)
 {
@@ -12,20 +12,8 @@ void TPageForm::UpdateCommonTypes(int64_t offset)
         const auto rows = inspector::rows(sample, inspector::Regional::system());
         for (int r = 1; r <= 21 && r < DataSG->rowCount(); ++r) {
             const auto& row = rows[size_t(r - 1)];
-            auto* type = DataSG->item(r, 0);
-            if (!type) {
-                type = new QTableWidgetItem;
-                type->setFlags(Qt::ItemIsEnabled);
-                type->setBackground(QColor(224, 240, 240));
-                DataSG->setItem(r, 0, type);
-            }
-            type->setText(row.type);
-            auto* value = DataSG->item(r, 1);
-            if (!value) {
-                value = new QTableWidgetItem;
-                DataSG->setItem(r, 1, value);
-            }
-            value->setText(row.value);
+            DataSG->setCellText(r, 0, row.type);
+            DataSG->setCellText(r, 1, row.value);
         }
     } catch (const std::exception&) {
         // The inspector only shows; nothing of it may fail a command.

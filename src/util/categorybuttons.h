@@ -7,12 +7,13 @@
 #include <vector>
 
 class QToolButton;
-class QHBoxLayout;
 
 namespace QV::util {
 
 // A bar of command buttons grouped in foldable categories, flowing left to
-// right: each category has a coloured header with a plus/minus control.
+// right: each category has a coloured header with a plus/minus control above
+// its buttons. When the bar is too narrow, whole categories wrap to a new
+// line, and a category wider than the bar wraps its own buttons.
 class CategoryButtons : public QWidget {
     Q_OBJECT
 public:
@@ -31,19 +32,35 @@ public:
     QToolButton* header(int category) const { return categories_.at(size_t(category)).header; }
     const std::vector<QToolButton*>& buttons(int category) const { return categories_.at(size_t(category)).buttons; }
 
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    // The height the bar needs at its present width has changed.
+    void heightNeeded(int height);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     struct Category {
-        QWidget* box = nullptr;
         QToolButton* header = nullptr;
-        QWidget* buttonRow = nullptr;
         QString caption;
+        bool collapsed = false;
         std::vector<QToolButton*> buttons;
     };
+    // Lays the bar out for a width and returns the height it takes; places
+    // the widgets only when asked to.
+    int flow(int width, bool place) const;
+    static int buttonWidth(const QToolButton* b);
+    static int naturalWidth(const Category& c);
+    void relayout();
+
     std::vector<Category> categories_;
-    QHBoxLayout* layout_ = nullptr;
+    int lastHeight_ = -1;
 };
 
 } // namespace QV::util

@@ -3,6 +3,7 @@
 #include "util/failure.h"
 #include "util/painterstate.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +17,8 @@ CellGrid::CellGrid(QWidget* parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Without it dead keys and compose sequences arrive as their bare letters.
+    setAttribute(Qt::WA_InputMethodEnabled);
     colWidths_.assign(2, 64);
 }
 
@@ -158,15 +161,47 @@ void CellGrid::handleKey(QKeyEvent* e)
 {
     if (keyDown)
         keyDown(e->key(), e->modifiers());
-    if (!keyPress)
+    // Chords with Alt, Super or Meta are the desktop's keys: they type nothing.
+    // AltGr is not among them, it reports the group switch modifier.
+    if (e->modifiers() & (Qt::AltModifier | Qt::MetaModifier))
         return;
     // Delete carries a DEL character on some platforms; it types nothing.
     QString text = e->key() == Qt::Key_Delete ? QString() : e->text();
     // Ctrl+letter types its control character even where the platform gives no text.
     if (text.isEmpty() && (e->modifiers() & Qt::ControlModifier) && e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z)
         text = QChar(char16_t(e->key() - Qt::Key_A + 1));
-    for (QChar c : text)
+    type(text);
+}
+
+void CellGrid::type(const QString& text)
+{
+    for (QChar c : text) {
+        if (!keyPress)
+            return;
         keyPress(c);
+    }
+}
+
+void CellGrid::inputMethodEvent(QInputMethodEvent* e)
+{
+    e->accept();
+    // A pre-edit text is not typed yet; only what the input method commits is.
+    runGuarded([&] { type(e->commitString()); });
+}
+
+QVariant CellGrid::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    switch (query) {
+    case Qt::ImEnabled:
+        return true;
+    case Qt::ImCursorRectangle:
+        return cellRect(col_, row_);
+    case Qt::ImHints:
+        // No text to predict or correct: each character is a byte.
+        return int(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    default:
+        return QWidget::inputMethodQuery(query);
+    }
 }
 
 void CellGrid::mousePressEvent(QMouseEvent* e)

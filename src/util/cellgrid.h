@@ -9,7 +9,9 @@ namespace QV::util {
 
 // A grid of owner-drawn cells. It paints nothing itself, never scrolls, asks
 // before its current cell changes, and hands every key to its owner: the grid
-// has no keyboard behaviour of its own (Tab included).
+// has no keyboard behaviour of its own (Tab included). Characters composed by
+// an input method (dead keys, compose, IMEs) arrive one at a time through
+// keyPress, exactly like typed ones.
 class CellGrid : public QWidget {
     Q_OBJECT
 public:
@@ -41,10 +43,13 @@ public:
     std::function<void(QChar c)> keyPress;
     std::function<void(int rows)> wheel; // positive: towards the end of the file
 
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
 protected:
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
@@ -53,6 +58,7 @@ protected:
 
 private:
     void handleKey(QKeyEvent* e);
+    void type(const QString& text);
     bool trySelect(int col, int row);
     void selectAt(QPoint p);
 

@@ -34,4 +34,12 @@ QString byteText(uint8_t byte)
     return QString::fromRawData(reinterpret_cast<const QChar*>(kByteTexts[byte].data()), 2);
 }
 
+QStringList widestOffsetTexts()
+{
+    QStringList texts;
+    for (uint64_t d = 0; d < 16; ++d)
+        texts << offsetText(int64_t(d * 0x1111111111111111ULL));
+    return texts;
+}
+
 } // namespace QV::util

@@ -165,6 +165,32 @@ private slots:
         QVERIFY(w.form.FilePages->isEnabled());
     }
 
+    // A text of 20,000 characters is searched for as its 20,000 bytes, not
+    // cut at the box's old limit into an odd count of hex digits.
+    void findsALongTextAtItsPlace()
+    {
+        Window w;
+        std::vector<uint8_t> run(20000);
+        for (size_t i = 0; i < run.size(); ++i)
+            run[i] = uint8_t('A' + i % 26);
+        // The same run cut short lies earlier in the file.
+        std::vector<uint8_t> bytes(100000, 0x20);
+        std::copy(run.begin(), run.begin() + 16383, bytes.begin() + 100);
+        std::copy(run.begin(), run.end(), bytes.begin() + 54321);
+        auto* page = w.open("a", bytes);
+        const QString text = QString::fromLatin1(reinterpret_cast<const char*>(run.data()), qsizetype(run.size()));
+        w.ui.modal = [&](QDialog& d) {
+            w.form.FindForm->TextEdit->clear();
+            w.form.FindForm->TextEdit->insert(text);
+            w.form.FindForm->FromTopRB->setChecked(true);
+            return &d == w.form.FindForm ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        w.form.CategoryButtons1Categories2Items0Click();
+        QCOMPARE(w.form.FindForm->hexText().size(), 40000);
+        QCOMPARE(page->CursorOffset, 54321);
+        QCOMPARE(w.notFoundMessages(), 0);
+    }
+
     void notFoundLeavesCursorAndView()
     {
         Window w;

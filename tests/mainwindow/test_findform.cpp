@@ -1,6 +1,8 @@
 #include "mainwindow/fform.h"
+#include "mainwindow/hexparse.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -189,6 +191,30 @@ private slots:
         f.hide();
         f.show();
         QCOMPARE(f.hexText(), QStringLiteral("Q"));
+    }
+
+    // The boxes have no length limit: a pasted mebibyte of text gives its
+    // whole hex text, an even number of digits for exactly those bytes.
+    void longTextsAreKeptWhole()
+    {
+        TFindForm f;
+        QByteArray bytes(1 << 20, 'A');
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char('A' + i % 26);
+        bytes[12345] = char(0xE9);
+        QApplication::clipboard()->setText(QString::fromLatin1(bytes));
+        f.TextEdit->paste();
+        QCOMPARE(f.TextEdit->text().size(), bytes.size());
+        QCOMPARE(f.hexText().size(), 2 * bytes.size());
+        const std::vector<uint8_t> parsed = ParseHexString(f.hexText());
+        QVERIFY(parsed == std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        QVERIFY(f.searchEnabled());
+        // Typed or pasted into the hex box, long hex stays whole too.
+        const QString hex = QString(40001, QLatin1Char('7'));
+        f.HexEdit->clear();
+        f.HexEdit->insert(hex);
+        QCOMPARE(f.hexText(), hex);
+        QCOMPARE(f.TextEdit->text().size(), 20001);
     }
 };
 

@@ -9,6 +9,7 @@
 #include <QPrintDialog>
 #include <QScrollBar>
 #include <QSplitter>
+#include <set>
 
 #include <QFileInfo>
 #include <QProcess>
@@ -436,6 +437,23 @@ private slots:
         QVERIFY(form.isVisible());
     }
 
+    // A page that closes itself takes its tab with it.
+    void aPageThatClosesTakesItsTab()
+    {
+        TempFiles t;
+        ScriptedUi ui;
+        TVXForm form(ui);
+        form.openFile(qpath(t.make("a.bin", pattern(100))));
+        form.openFile(qpath(t.make("b.bin", pattern(100))));
+        QPointer<TPageForm> page = form.pageAt(0);
+        QVERIFY(page->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(page.isNull());
+        QCOMPARE(tabCaptions(form), QStringList{"b.bin"});
+        QVERIFY(form.ActivePageForm());
+    }
+
     void windowMinimumSize()
     {
         TempFiles t;
@@ -450,6 +468,61 @@ private slots:
         QCOMPARE(form.size(), QSize(540, 400));
         form.resize(800, 600);
         QCOMPARE(form.size(), QSize(800, 600));
+    }
+
+    // The command buttons flow: however narrow the window, no two of them
+    // overlap, each caption is whole, and the bar's panel shows them all.
+    void commandBarFlows_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("minimum width") << 540 << 2;
+        QTest::newRow("560") << 560 << 2;
+        QTest::newRow("designed width") << 846 << 1;
+        QTest::newRow("wide") << 1400 << 1;
+    }
+    void commandBarFlows()
+    {
+        QFETCH(int, width);
+        QFETCH(int, lines);
+        ScriptedUi ui;
+        TVXForm form(ui);
+        form.resize(width, 666);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCoreApplication::processEvents();
+        QCOMPARE(form.width(), width);
+        QV::util::CategoryButtons* bar = form.CategoryButtons1;
+        std::vector<QWidget*> parts;
+        std::set<int> tops;
+        for (int c = 0; c < bar->categoryCount(); ++c) {
+            parts.push_back(bar->header(c));
+            for (QToolButton* b : bar->buttons(c)) {
+                parts.push_back(b);
+                tops.insert(b->y());
+                const QString what = b->text() + QStringLiteral(" at %1 wide").arg(width);
+                QVERIFY2(b->isVisible(), qPrintable(what));
+                // The caption and icon in the button's own font and style.
+                QVERIFY2(b->sizeHint().width() <= b->width(), qPrintable(what));
+                QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) + b->iconSize().width() < b->width(),
+                         qPrintable(what));
+            }
+        }
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const QRect r = parts[i]->geometry();
+            QVERIFY2(bar->rect().contains(r), qPrintable(parts[i]->objectName() + QString::number(i)));
+            // Inside the panel, not cut at its bottom.
+            QVERIFY(r.bottom() < form.Panel2->height());
+            for (size_t j = i + 1; j < parts.size(); ++j)
+                QVERIFY2(!r.intersects(parts[j]->geometry()), qPrintable(QStringLiteral("%1 and %2").arg(i).arg(j)));
+        }
+        QCOMPARE(int(tops.size()), lines);
+        QVERIFY(form.Panel2->height() >= 60 && form.Panel2->height() <= 120);
+        // Back at the designed width, one line in the designed height.
+        form.resize(846, 666);
+        QCoreApplication::processEvents();
+        QCOMPARE(form.Panel2->height(), 61);
+        QCOMPARE(bar->buttons(3).back()->y(), bar->buttons(0).front()->y());
     }
 
     // The command bar's panel stays between 60 and 120 however the splitter
@@ -538,8 +611,9 @@ private slots:
         QCOMPARE(page->CellOffset(1, 1), top + page->BytesPerRow());
     }
 
-    // The page's side panel starts at 254 and stays between 200 and 400; the
-    // view beside it keeps at least 400.
+    // The page's side panel starts at 254, or wider where the Edits list
+    // needs it in the font, and stays between 200 and 400; the view beside
+    // it keeps at least 400.
     void sidePanelStaysInItsLimits()
     {
         TempFiles t;
@@ -550,7 +624,11 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         TPageForm* page = form.ActivePageForm();
-        QCOMPARE(page->Panel2->width(), 254);
+        QVERIFY2(page->Panel2->width() >= 254 && page->Panel2->width() <= 400,
+                 qPrintable(QString::number(page->Panel2->width())));
+        page->PageControl2->setCurrentWidget(page->EditsSheet);
+        QCoreApplication::processEvents();
+        QCOMPARE(page->EditGrid->horizontalScrollBar()->maximum(), 0);
         const int total = page->Panel3->width() + page->Panel2->width();
         for (int asked : {600, 100, 350}) {
             page->Splitter3->setSizes({total - asked, asked});

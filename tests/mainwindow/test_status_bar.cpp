@@ -181,6 +181,37 @@ private slots:
         QTest::qWait(3 * form.Timer1->interval());
         QCOMPARE(panels(form), before);
     }
+
+    // Each panel shows its longest text whole in the status bar's font: the
+    // notice, the highest cursor address, "read only".
+    void panelsShowWholeTexts()
+    {
+        TempFiles t;
+        const auto path = t.makeSparse("ro.bin", 4096);
+        ::chmod(path.c_str(), 0444);
+        ScriptedUi ui;
+        TVXForm form(ui);
+        form.Timer1->stop();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.openFile(qpath(path));
+        form.UpdateStatusBar();
+        QCOMPARE(form.StatusPanels[3]->text(), QString("read only"));
+        auto fits = [](QLabel* l, const QString& text) {
+            return l->fontMetrics().horizontalAdvance(text) <= l->contentsRect().width();
+        };
+        QVERIFY(fits(form.StatusPanels[4], form.StatusPanels[4]->text()));
+        QVERIFY(fits(form.StatusPanels[3], form.StatusPanels[3]->text()));
+        QVERIFY(fits(form.StatusPanels[0], QStringLiteral("7FFFFFFF FFFFFFFF")));
+        QVERIFY(fits(form.StatusPanels[0], QStringLiteral("00000000 00000000")));
+        QVERIFY(fits(form.StatusPanels[2], QStringLiteral("9223372036854775807 bytes")));
+        // At the designed window width the notice lies whole in the window;
+        // the path gives way, never beyond its designed width.
+        QLabel* last = form.StatusPanels[4];
+        QVERIFY(last->mapTo(&form, QPoint(last->width(), 0)).x() <= form.width());
+        QVERIFY(form.StatusPanels[1]->width() <= 400);
+        QVERIFY(form.StatusPanels[0]->width() >= 120);
+    }
 };
 
 VEX_GUI_TEST_MAIN(TestStatusBar)

@@ -6,6 +6,7 @@
 #include "testfiles.h"
 #include "util/error.h"
 
+#include <QPointer>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -516,6 +517,10 @@ private slots:
         if (answer == QMessageBox::Yes)
             expected[0x42] = uint8_t(~bytes[0x42]);
         QVERIFY(readAll(path) == expected);
+        // A page that closes is freed, not only hidden.
+        QPointer<TPageForm> alive(p);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(alive.isNull(), closes);
     }
 
     // Yes with a commit that fails: the failure is reported and the page

@@ -5,6 +5,7 @@
 #include "page_fixture.h"
 #include "testfiles.h"
 
+#include <QInputMethodEvent>
 #include <QTableWidget>
 
 using namespace testsupport;
@@ -12,6 +13,22 @@ using namespace testsupport;
 namespace {
 
 QString cell(QTableWidget* g, int row, int col) { return g->item(row, col) ? g->item(row, col)->text() : QString(); }
+
+// A page over eight 0x41 bytes, the cursor on byte 2 of one of its grids.
+struct OnByteTwo {
+    TempFiles files;
+    ScriptedUi ui;
+    std::vector<uint8_t> bytes = std::vector<uint8_t>(8, 0x41);
+    std::string path = files.make("f", bytes);
+    PageFixture f{path, ui};
+    TPageForm* p = f.page;
+    QV::util::CellGrid* grid;
+    explicit OnByteTwo(bool hexGrid)
+        : grid(hexGrid ? p->BinGrid : p->TextGrid)
+    {
+        f.clickOffset(grid, 2);
+    }
+};
 
 } // namespace
 
@@ -219,6 +236,83 @@ private slots:
         QCOMPARE(p->CursorOffset, 2);
         QCOMPARE(value(3), QString("0"));
         QCOMPARE(cell(p->DataSG, 3, 0), QString("uint8"));
+    }
+
+    // What an input method commits (a dead key and its letter, a compose
+    // sequence) is typed one character at a time, like key presses; what it
+    // only shows while composing is not.
+    void composedCharacters_data()
+    {
+        QTest::addColumn<bool>("hexGrid");
+        QTest::addColumn<QString>("preedit");
+        QTest::addColumn<QString>("commit");
+        QTest::addColumn<QByteArray>("expected"); // bytes 2 and 3 afterwards
+        QTest::addColumn<int>("cursor");
+        // The file holds 0x41 everywhere; the cursor starts on byte 2.
+        QTest::newRow("text: e acute") << false << "" << QString(QChar(0xE9)) << QByteArray("\xE9\x41") << 3;
+        QTest::newRow("text: two at once") << false << "" << QString("\u00E9\u00FC") << QByteArray("\xE9\xFC") << 4;
+        QTest::newRow("text: still composing") << false << QString(QChar(0xB4)) << "" << QByteArray("\x41\x41") << 2;
+        QTest::newRow("hex: composed a is a digit") << true << "" << "a" << QByteArray("\x1A\x41") << 2;
+        QTest::newRow("hex: two digits") << true << "" << "7f" << QByteArray("\x7F\x41") << 2;
+        QTest::newRow("hex: e acute is no digit") << true << "" << QString(QChar(0xE9)) << QByteArray("\x41\x41") << 2;
+    }
+    void composedCharacters()
+    {
+        QFETCH(bool, hexGrid);
+        QFETCH(QString, preedit);
+        QFETCH(QString, commit);
+        QFETCH(QByteArray, expected);
+        QFETCH(int, cursor);
+        OnByteTwo on(hexGrid);
+        TPageForm* p = on.p;
+        QV::util::CellGrid* grid = on.grid;
+        QVERIFY(grid->testAttribute(Qt::WA_InputMethodEnabled));
+        QVERIFY(grid->inputMethodQuery(Qt::ImEnabled).toBool());
+        QInputMethodEvent event(preedit, {});
+        event.setCommitString(commit);
+        QCoreApplication::sendEvent(grid, &event);
+        QCOMPARE(p->effectiveByte(2), uint8_t(expected[0]));
+        QCOMPARE(p->effectiveByte(3), uint8_t(expected[1]));
+        QCOMPARE(p->CursorOffset, cursor);
+        QCOMPARE(on.ui.beeps, 0);
+        QVERIFY(readAll(on.path) == on.bytes);
+    }
+
+    // Alt, Super (Meta to Qt) and Meta chords belong to the desktop: they type
+    // nothing in either grid, and Ctrl chords keep their control characters.
+    void chordsWithAltSuperOrMetaTypeNothing_data()
+    {
+        QTest::addColumn<bool>("hexGrid");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Qt::KeyboardModifiers>("mods");
+        const Qt::KeyboardModifiers alt = Qt::AltModifier;
+        const Qt::KeyboardModifiers meta = Qt::MetaModifier;
+        for (bool hex : {true, false}) {
+            const char* g = hex ? "hex" : "text";
+            QTest::addRow("%s: Alt+5", g) << hex << int(Qt::Key_5) << "5" << alt;
+            QTest::addRow("%s: Super+5", g) << hex << int(Qt::Key_5) << "5" << meta;
+            QTest::addRow("%s: Alt+a", g) << hex << int(Qt::Key_A) << "a" << alt;
+            QTest::addRow("%s: Meta+Shift+B", g) << hex << int(Qt::Key_B) << "B" << (meta | Qt::ShiftModifier);
+            QTest::addRow("%s: Ctrl+Alt+A", g) << hex << int(Qt::Key_A) << "\x01" << (alt | Qt::ControlModifier);
+        }
+    }
+    void chordsWithAltSuperOrMetaTypeNothing()
+    {
+        QFETCH(bool, hexGrid);
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(Qt::KeyboardModifiers, mods);
+        OnByteTwo on(hexGrid);
+        TPageForm* p = on.p;
+        QV::util::CellGrid* grid = on.grid;
+        QTest::sendKeyEvent(QTest::Click, grid, Qt::Key(key), text, mods);
+        QVERIFY(!p->Edits.hasEdits());
+        QCOMPARE(p->CursorOffset, 2);
+        QCOMPARE(on.ui.beeps, 0);
+        // The same key alone still types.
+        QTest::sendKeyEvent(QTest::Click, grid, Qt::Key(key), text, mods & Qt::ShiftModifier);
+        QVERIFY(p->Edits.hasEdits() || text == "\x01");
     }
 };
 
