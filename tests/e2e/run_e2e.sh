@@ -4,7 +4,10 @@
 #   1. open a sparse 6 GiB file, go to an address above 4 GiB, type a byte,
 #      save, exit; then read the byte back from disk;
 #   2. start a copy of the program that has no driver beside it, try to open a
-#      file and read the error boxes it shows.
+#      file and read the error boxes it shows;
+#   3. with a keyboard layout that has dead keys, compose two characters in
+#      the text grid, check on a screenshot that the Edits list draws both
+#      addresses whole, save and read the bytes back.
 #
 # Usage: run_e2e.sh PATH/TO/vexilator [ARTIFACT_DIR]
 # ARTIFACT_DIR receives screenshots and logs when a step fails.
@@ -26,7 +29,7 @@ sys_python=/usr/bin/python3
 # Re-run under a private X server and D-Bus session unless already on them.
 if [ -z "${VEX_E2E_WORK:-}" ]; then
   missing=()
-  for tool in xvfb-run Xvfb xauth xdotool xwininfo dbus-run-session; do
+  for tool in xvfb-run Xvfb xauth xdotool xwininfo dbus-run-session setxkbmap import convert compare; do
     command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
   done
   [ -x /usr/libexec/at-spi-bus-launcher ] || missing+=(at-spi2-core)
@@ -381,6 +384,90 @@ if w=$(find_window '^Goto Address$'); then
 fi
 click_button Exit
 await_exit 60
+
+# ---------------------------------------------------------------------------
+step=dead-keys
+# US international: the apostrophe key is dead_acute, so dead_acute then e
+# composes e acute, as on many desktops.
+setxkbmap -layout us -variant intl || fail "cannot set a keyboard layout with dead keys"
+typed=$work/typed.bin
+printf 'A%.0s' $(seq 1 64) >"$typed"
+start_program "$exe" -u LD_LIBRARY_PATH QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+open_file "$typed"
+
+# find_on_screen ROLE REGEX: the program's shown objects of that role whose
+# name matches, one a line: name, a tab, X Y WIDTH HEIGHT on the screen.
+found=
+find_on_screen() {
+  app_running || fail "the program ended while looking for a $1 '$2'"
+  found=$("$sys_python" "$here/atspi_labels.py" find "$app_pid" 'Vexilator 2.0' "$1" "$2" 2>/dev/null) || return 1
+  [ -n "$found" ]
+}
+rect_of() { cut -f2 <<<"$1"; }
+offset_of() { echo $((16#$(cut -f1 <<<"$1" | tr -d ' '))); }
+
+# The text grid lies below its "TEXT" heading, which is centred over it: its
+# first row starts a few pixels under the heading.
+wait_for 30 find_on_screen label '^TEXT$' || fail "no TEXT heading on the screen"
+read -r x y w h <<<"$(rect_of "$found")"
+log "click the text grid's first row below the heading at $x,$y"
+xdotool mousemove $((x + w / 2)) $((y + h + 10)) click 1
+sleep 0.5
+log "type dead_acute e, dead_acute e, and the chord Alt+z"
+xdotool key --delay 100 dead_acute e dead_acute e alt+z
+
+wait_for 30 find_on_screen "page tab" '^Edits$' || fail "no Edits sheet"
+read -r x y w h <<<"$(rect_of "$found")"
+log "show the Edits sheet"
+xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+two_rows() { find_on_screen cell '[0-9A-F]{8} [0-9A-F]{8}' && [ "$(wc -l <<<"$found")" -eq 2 ]; }
+wait_for 30 two_rows || fail "the Edits list does not show two addresses: '$found'"
+first=$(sed -n 1p <<<"$found")
+second=$(sed -n 2p <<<"$found")
+log "Edits list: '$(cut -f1 <<<"$first")' at $(rect_of "$first"), '$(cut -f1 <<<"$second")' at $(rect_of "$second")"
+[ "$(offset_of "$second")" -eq $(($(offset_of "$first") + 1)) ] || fail "the two edits are not neighbours: '$found'"
+sleep 0.5
+
+# On the screen the two address cells differ only in their text, and only at
+# its end: a cut address ("00000000 000000…") would draw both alike.
+shots=$work/shots
+mkdir -p "$shots"
+import -window root "$shots/edits.png" || fail "no screenshot"
+crop() {
+  local x y w h
+  read -r x y w h <<<"$(rect_of "$1")"
+  convert "$shots/edits.png" -crop "$((w - 2))x$((h - 2))+$((x + 1))+$((y + 1))" +repage "$2"
+}
+crop "$first" "$shots/first.png"
+crop "$second" "$shots/second.png"
+pixel() { convert "$1" -format '%[pixel:p{0,0}]' info:; }
+keep_shot() { mkdir -p "$artifacts" && cp "$shots/edits.png" "$artifacts/edits-$(date +%H%M%S)-$$.png"; }
+[ "$(pixel "$shots/first.png")" = "$(pixel "$shots/second.png")" ] ||
+  { keep_shot; fail "the two address cells are drawn on different backgrounds"; }
+differing=$(compare -metric AE "$shots/first.png" "$shots/second.png" null: 2>&1 || true)
+log "the two address cells differ in $differing pixels"
+[ "${differing%% *}" -gt 0 ] 2>/dev/null ||
+  { keep_shot; fail "the Edits list draws two different addresses alike: they are cut"; }
+# The address's ink ends inside its cell, short of the border.
+read -r inkw inkx <<<"$(convert "$shots/first.png" -colorspace gray -threshold 50% -negate -trim -format '%w %X' info:)"
+cellw=$(convert "$shots/first.png" -format '%w' info:)
+log "the address's ink spans $inkw of $cellw pixels from ${inkx#+}"
+[ $((${inkx#+} + inkw)) -lt "$cellw" ] || { keep_shot; fail "the address reaches the border of its cell"; }
+
+click_button Save
+click_button Exit
+await_exit 60
+"$sys_python" - "$typed" "$(offset_of "$first")" <<'EOF' || fail "the typed bytes are wrong"
+import sys
+path, offset = sys.argv[1], int(sys.argv[2])
+data = open(path, "rb").read()
+expected = bytearray(b"A" * 64)
+expected[offset:offset + 2] = b"\xe9\xe9"
+if data != bytes(expected):
+    sys.exit(f"file holds {data!r}, expected e acute twice at {offset}")
+print(f"bytes {offset} and {offset + 1} are 0xE9; Alt+z typed nothing")
+EOF
+log "dead keys composed e acute twice in the text grid"
 
 step=done
 log "all end-to-end checks passed"
