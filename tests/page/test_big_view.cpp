@@ -74,28 +74,31 @@ struct SparsePage {
 };
 
 // Chooses an item of the next popup menu by its text, once the menu is up.
-void chooseFromNextMenu(const QString& text, bool& chosen)
-{
-    auto tries = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [text, &chosen, tries, poll] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) {
-            if (++*tries < 200)
-                QTimer::singleShot(10, *poll);
-            return;
-        }
-        for (QAction* a : menu->actions()) {
-            if (a->text() == text) {
-                chosen = true;
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+class MenuChooser {
+public:
+    explicit MenuChooser(const QString& text)
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this, text] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
                 return;
+            timer_.stop();
+            for (QAction* a : menu->actions()) {
+                if (a->text() == text) {
+                    chosen = true;
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                    return;
+                }
             }
-        }
-        menu->close();
-    };
-    QTimer::singleShot(0, *poll);
-}
+            menu->close();
+        });
+        timer_.start(10);
+    }
+    bool chosen = false;
+
+private:
+    QTimer timer_;
+};
 
 // The address column: each row's start in the file, or nothing where the
 // row would begin beyond 2^63 - 1; never a wrapped address.
@@ -217,11 +220,10 @@ private slots:
         // Opened a quarter down the bar, above the thumb.
         const QPoint at(sb->width() / 2, sb->height() / 4);
         QSignalSpy values(sb, &QScrollBar::valueChanged);
-        bool chosen = false;
-        chooseFromNextMenu(item, chosen);
+        MenuChooser chooser(item);
         QContextMenuEvent menu(QContextMenuEvent::Mouse, at, sb->mapToGlobal(at));
         QApplication::sendEvent(sb, &menu);
-        QVERIFY2(chosen, "the scroll bar offered the item");
+        QVERIFY2(chooser.chosen, "the scroll bar offered the item");
 
         int64_t expected = -1;
         if (item == QLatin1String("Top"))
