@@ -1,13 +1,15 @@
 #include "page/inspector.h"
 
+#include <array>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <ctime>
 #include <exception>
 #include <limits>
 #include <optional>
-#include <vector>
+#include <string_view>
 
 namespace inspector {
 
@@ -37,47 +39,6 @@ QString guarded(F&& convert)
 }
 
 // --- exact decimal expansion ------------------------------------------------
-// A natural number as base-1e9 limbs, least significant first. Only ever
-// multiplied by small factors, which is all the expansion of m x 2^q needs.
-constexpr uint32_t LimbBase = 1000000000u;
-using Big = std::vector<uint32_t>;
-
-void multiply(Big& n, uint32_t factor)
-{
-    uint64_t carry = 0;
-    for (auto& limb : n) {
-        const uint64_t v = uint64_t(limb) * factor + carry;
-        limb = uint32_t(v % LimbBase);
-        carry = v / LimbBase;
-    }
-    while (carry != 0) {
-        n.push_back(uint32_t(carry % LimbBase));
-        carry /= LimbBase;
-    }
-}
-
-// n *= base^count, in chunks of base^chunkCount (= chunk, below 2^32).
-void multiplyByPower(Big& n, uint32_t base, uint32_t chunk, int chunkCount, int count)
-{
-    for (; count >= chunkCount; count -= chunkCount)
-        multiply(n, chunk);
-    uint32_t rest = 1;
-    for (; count > 0; --count)
-        rest *= base;
-    if (rest != 1)
-        multiply(n, rest);
-}
-
-std::string decimalString(const Big& n)
-{
-    std::string s = std::to_string(n.back());
-    for (size_t i = n.size() - 1; i-- > 0;) {
-        const std::string limb = std::to_string(n[i]);
-        s.append(9 - limb.size(), '0');
-        s += limb;
-    }
-    return s;
-}
 
 QString decimalText(const Decimal& d, bool negative, const QString& separator)
 {
@@ -160,17 +121,6 @@ std::optional<int64_t> millisecondsOf(double days)
     if (ms >= limit)
         return std::nullopt;
     return negative ? -int64_t(ms) : int64_t(ms);
-}
-
-bool isLeapYear(int year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int daysInMonth(int year, int month)
-{
-    static constexpr int Length[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && isLeapYear(year) ? 29 : Length[month - 1];
 }
 
 QString rgbText(int r, int g, int b)
@@ -263,29 +213,24 @@ Sample readSample(int64_t offset, const std::function<uint8_t(int64_t)>& byteAt)
 
 Decimal exactDecimal(double x)
 {
-    const Binary b = decompose(x);
-    uint64_t m = b.mantissa;
-    int q = b.exponent;
-    if (m == 0 || b.field == 0x7FF)
+    if (x == 0 || !std::isfinite(x))
         return {};
-    while ((m & 1) == 0) {
-        m >>= 1;
-        ++q;
-    }
-    Big n;
-    for (; m != 0; m /= LimbBase)
-        n.push_back(uint32_t(m % LimbBase));
-    // |x| = m x 2^q; for q < 0 that is m x 5^-q x 10^q.
-    int power10 = 0;
-    if (q >= 0) {
-        multiplyByPower(n, 2, uint32_t(1) << 29, 29, q);
-    } else {
-        multiplyByPower(n, 5, 1220703125u, 13, -q);
-        power10 = q;
-    }
+    // 767 significant digits hold the exact value of every double, so this
+    // is the exact expansion, not a rounding of it; the longest text,
+    // d.<766 digits>e-308, fits the buffer.
+    std::array<char, 800> text{};
+    const auto end
+        = std::to_chars(text.data(), text.data() + text.size(), std::fabs(x), std::chars_format::scientific, 766).ptr;
+    const std::string_view s(text.data(), size_t(end - text.data()));
+    const size_t e = s.find('e');
     Decimal d;
-    d.digits = decimalString(n);
-    d.exponent = int(d.digits.size()) + power10;
+    d.digits.reserve(e);
+    d.digits += s[0];
+    d.digits.append(s.substr(2, e - 2));
+    const char* exponent = s.data() + e + 1 + (s[e + 1] == '+');
+    int power = 0;
+    std::from_chars(exponent, s.data() + s.size(), power);
+    d.exponent = power + 1;
     while (d.digits.back() == '0')
         d.digits.pop_back();
     return d;
@@ -406,9 +351,7 @@ QString fileDateText(uint32_t v, const Regional& regional)
     const int hour = int(time >> 11);
     const int minute = int((time >> 5) & 63);
     const int second = int(time & 31) * 2;
-    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month))
-        return Invalid;
-    if (hour > 23 || minute > 59 || second > 59)
+    if (!QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second))
         return Invalid;
     return dateTimeText(QDate(year, month, day), QTime(hour, minute, second), regional);
 }
