@@ -12,10 +12,8 @@
 
 #include "bench_table.h"
 #include "drivers.h"
-#include "mainwindow/application.h"
-#include "mainwindow/mainform.h"
-#include "page/page_form.h"
-#include "scripted_ui.h"
+#include "gui_main.h"
+#include "main_window.h"
 #include "testfiles.h"
 #include "util/cellgrid.h"
 
@@ -71,14 +69,6 @@ void settle()
 {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-}
-
-// A news banner that fails at once instead of reaching out to the network.
-banner::BannerTexts quietBanner()
-{
-    banner::BannerTexts t = banner::BannerTexts::standard();
-    t.address = "http://127.0.0.1:9/";
-    return t;
 }
 
 long vmRssKiB()
@@ -141,7 +131,7 @@ int rssChild(int argc, char** argv, int64_t size)
         paths.push_back(QString::fromStdString(p));
     }
     testsupport::ScriptedUi ui;
-    TVXForm window(ui, nullptr, quietBanner());
+    testsupport::MainWindow window(ui, testsupport::MainWindow::StatusTimer::Running);
     window.resize(1100, 720);
     window.show();
     check(QTest::qWaitForWindowExposed(&window), "window not exposed");
@@ -515,7 +505,7 @@ void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& tex
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    testsupport::GuiTestEnvironment environment;
     qInstallMessageHandler(quietMessages);
     try {
         if (argc > 2 && std::strcmp(argv[1], "--rss") == 0)

@@ -9,7 +9,6 @@ build="$root/build/release"
 cmake -S "$root" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" -j "$(nproc)" --target bench_page bench_search >&2
 
-export QT_QPA_PLATFORM=offscreen
 rows=$(mktemp)
 trap 'rm -f "$rows"' EXIT
 "$build/bin/bench_page" --rows >>"$rows"

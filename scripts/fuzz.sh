@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang (build/fuzz) and runs each for a while
+# Builds the fuzz targets with clang (build/fuzz, the main project with
+# VEX_FUZZ on; only the fuzz targets and what they link) and runs each for a while
 # on a copy of its seed corpus, so the repository's corpus never grows.
 # Usage: scripts/fuzz.sh [seconds per target, default 5]
 # Inputs that break a target are kept in build/fuzz/artifacts/.
@@ -9,8 +10,12 @@ seconds=${1:-5}
 "$root/scripts/setup.sh"
 
 build="$root/build/fuzz"
-cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build" -j "$(nproc)"
+# A folder configured from fuzz/ alone, as it once was, is configured afresh.
+if [ -f "$build/CMakeCache.txt" ] && ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$root" "$build/CMakeCache.txt"; then
+  rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
+cmake -S "$root" -B "$build" -G Ninja -DVEX_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build "$build" -j "$(nproc)" --target fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -28,7 +33,7 @@ for corpus in "$root"/fuzz/corpus/*/; do
         -artifact_prefix="$build/artifacts/$name-")
   [ -f "$root/fuzz/$name.dict" ] && args+=(-dict="$root/fuzz/$name.dict")
   echo "== fuzz_$name for ${seconds}s"
-  if ! "$build/fuzz_$name" "${args[@]}" "$work/$name" >"$work/$name.log" 2>&1; then
+  if ! "$build/bin/fuzz_$name" "${args[@]}" "$work/$name" >"$work/$name.log" 2>&1; then
     tail -n 60 "$work/$name.log"
     failed+=("$name")
   else

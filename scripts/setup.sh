@@ -7,7 +7,8 @@ packages=(build-essential cmake ninja-build ccache pkg-config
           xvfb xdotool x11-utils x11-xkb-utils fonts-dejavu-core python3
           poppler-utils
           xauth dbus-daemon at-spi2-core python3-dbus imagemagick
-          desktop-file-utils appstream dpkg-dev file)
+          desktop-file-utils appstream dpkg-dev file
+          strace)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

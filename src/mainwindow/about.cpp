@@ -102,11 +102,11 @@ QUrl helpPageUrl()
 
 QUrl webSiteUrl() { return QUrl(QString::fromUtf8(product::WebAddress)); }
 
-void OpenHelpPage(QV::util::UiSeam& ui) { ui.openUrl(helpPageUrl()); }
+void openHelpPage(QV::util::UiSeam& ui) { ui.openUrl(helpPageUrl()); }
 
-void OpenWebSite(QV::util::UiSeam& ui) { ui.openUrl(webSiteUrl()); }
+void openWebSite(QV::util::UiSeam& ui) { ui.openUrl(webSiteUrl()); }
 
-void ShowAboutBox(QWidget* owner, QV::util::UiSeam& ui)
+void showAboutBox(QWidget* owner, QV::util::UiSeam& ui)
 {
     TAboutDialog box(owner, programPath(), QV::util::toCodePage(QCoreApplication::applicationName()),
                      product::LogoPictureId, false);

@@ -38,9 +38,9 @@ QUrl webSiteUrl();
 
 // The Help command: hands the help page to the desktop. Nothing is reported
 // when it is missing.
-void OpenHelpPage(QV::util::UiSeam& ui);
+void openHelpPage(QV::util::UiSeam& ui);
 // The Web command: hands the product page to the desktop.
-void OpenWebSite(QV::util::UiSeam& ui);
+void openWebSite(QV::util::UiSeam& ui);
 // The About command: a fresh about box for the running program, shown
 // modally over owner and destroyed when closed.
-void ShowAboutBox(QWidget* owner, QV::util::UiSeam& ui);
+void showAboutBox(QWidget* owner, QV::util::UiSeam& ui);

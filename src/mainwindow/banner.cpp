@@ -124,6 +124,9 @@ NewsBanner::~NewsBanner() = default;
 
 void NewsBanner::DownloadBanner()
 {
+    // No address, no page: the segments stay as they are.
+    if (texts_.address.empty())
+        return;
     // The wait below runs the event loop; a tick arriving meanwhile must not
     // start a second download.
     if (downloading_)

@@ -46,8 +46,8 @@ public:
     explicit NewsBanner(BannerBrowser* browser, banner::BannerTexts texts = banner::BannerTexts::standard());
     ~NewsBanner();
 
-    // Fetches and cuts the page; a failed or unreadable download keeps the
-    // segments there were.
+    // Fetches and cuts the page; a failed or unreadable download, or an empty
+    // address, keeps the segments there were.
     void DownloadBanner();
     // Choice 0 sends the browser to the fixed address; any other shows a
     // segment.
@@ -66,7 +66,8 @@ public:
     static constexpr uint32_t TicksPerDownload = 50;
 
     void setTimeout(int milliseconds) { timeoutMs_ = milliseconds; }
-    // The banner page's address, instead of the stored one.
+    // The banner page's address, instead of the stored one; empty fetches
+    // nothing.
     void setAddress(const std::string& address) { texts_.address = address; }
     // Where the page is downloaded to: the system's temporary folder.
     void setTempDir(const std::string& folder) { tempDir_ = folder; }

@@ -484,9 +484,9 @@ void TVXForm::CategoryButtons1Categories2Items2Click()
         return;
     page->GotoOffset(GTForm->GetAddress());
 }
-void TVXForm::CategoryButtons1Categories3Items0Click() { OpenHelpPage(ui_); }
-void TVXForm::CategoryButtons1Categories3Items1Click() { ShowAboutBox(this, ui_); }
-void TVXForm::CategoryButtons1Categories3Items2Click() { OpenWebSite(ui_); }
+void TVXForm::CategoryButtons1Categories3Items0Click() { openHelpPage(ui_); }
+void TVXForm::CategoryButtons1Categories3Items1Click() { showAboutBox(this, ui_); }
+void TVXForm::CategoryButtons1Categories3Items2Click() { openWebSite(ui_); }
 
 void TVXForm::Timer1Timer() { UpdateStatusBar(); }
 

@@ -48,10 +48,14 @@ if [ -z "${VEX_E2E_WORK:-}" ]; then
   mkdir -p "$work/home" "$work/runtime" "$work/tmp"
   chmod 700 "$work/runtime"
   rc=0
+  # Nothing leaves the machine: the banner's download goes to a proxy on
+  # loopback that refuses it (so its host is never looked up), and the print
+  # support looks for a print service in the work folder, where there is none.
   # A random first display number keeps parallel runs on one machine apart;
   # no reset when the last client leaves, or the next program could meet a
   # server that is just starting over.
-  env -u DBUS_SESSION_BUS_ADDRESS -u AT_SPI_BUS_ADDRESS \
+  env -u DBUS_SESSION_BUS_ADDRESS -u AT_SPI_BUS_ADDRESS -u HTTP_PROXY -u HTTPS_PROXY -u NO_PROXY -u no_proxy \
+    http_proxy=http://127.0.0.1:9 https_proxy=http://127.0.0.1:9 CUPS_SERVER="$work/no-print-service" \
     HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache" \
     XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work/tmp" VEX_E2E_WORK="$work" \
     xvfb-run -a -n $((100 + RANDOM % 800)) -e "$work/xvfb.log" -s "-screen 0 1280x1024x24 -noreset" \

@@ -1,3 +1,4 @@
+#include "gui_main.h"
 #include "mainwindow/about.h"
 #include "mainwindow/product.h"
 #include "mainwindow/version_info.h"
@@ -220,7 +221,7 @@ private slots:
             return dialog.exec();
         };
         for (int round = 0; round < 2; ++round) {
-            ShowAboutBox(&owner, ui);
+            showAboutBox(&owner, ui);
             QVERIFY(owner.findChildren<TAboutDialog*>().isEmpty());
         }
         // The test executable carries no version note.
@@ -231,8 +232,8 @@ private slots:
     void helpAndWebGoToTheDesktop()
     {
         testsupport::ScriptedUi ui;
-        OpenHelpPage(ui);
-        OpenWebSite(ui);
+        openHelpPage(ui);
+        openWebSite(ui);
         // Beside the test executable there is no Help folder: the page is still
         // handed over, and the program says nothing of its own.
         const QString expected = QCoreApplication::applicationDirPath() + QStringLiteral("/Help/help.html");
@@ -242,5 +243,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAbout)
+VEX_GUI_TEST_MAIN(TestAbout)
 #include "test_about.moc"

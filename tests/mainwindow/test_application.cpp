@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 Q_DECLARE_METATYPE(std::function<void()>)
@@ -40,17 +41,11 @@ protected:
 // once through its failure display, and the event loop goes on.
 class TestApplication : public QObject {
     Q_OBJECT
-    QStringList failures_;
-
-    VexApplication* app() { return qobject_cast<VexApplication*>(qApp); }
+    std::unique_ptr<testsupport::FailureLog> log_; // failures the test expects
 
 private slots:
-    void init()
-    {
-        failures_.clear();
-        app()->failureDisplay = [this](const QString& text) { failures_ << text; };
-    }
-    void cleanup() { app()->failureDisplay = nullptr; }
+    void init() { log_ = std::make_unique<testsupport::FailureLog>(true); }
+    void cleanup() { log_.reset(); }
 
     void throwsFromATimer_data()
     {
@@ -71,7 +66,7 @@ private slots:
         QTimer::singleShot(0, this, thrower);
         QTimer::singleShot(10, this, [&after] { after = true; });
         QTRY_VERIFY(after);
-        QCOMPARE(failures_, QStringList{text});
+        QCOMPARE(log_->failures, QStringList{text});
     }
 
     // A widget's own handler failing on a key typed into it.
@@ -83,7 +78,7 @@ private slots:
 
         QTest::keyClick(&widget, Qt::Key_A);
         QCOMPARE(widget.presses, 1);
-        QCOMPARE(failures_, QStringList{"file seek error"});
+        QCOMPARE(log_->failures, QStringList{"file seek error"});
 
         // The widget and the loop still work.
         QTest::keyClick(&widget, Qt::Key_B);
@@ -91,7 +86,7 @@ private slots:
         bool ran = false;
         QTimer::singleShot(0, this, [&ran] { ran = true; });
         QTRY_VERIFY(ran);
-        QCOMPARE(failures_, (QStringList{"file seek error", "file seek error"}));
+        QCOMPARE(log_->failures, (QStringList{"file seek error", "file seek error"}));
     }
 
     // An event sent from inside a handler that fails is reported by the
@@ -106,7 +101,7 @@ private slots:
             outerFinished = true;
         });
         QTRY_VERIFY(outerFinished);
-        QCOMPARE(failures_, QStringList{"file read error"});
+        QCOMPARE(log_->failures, QStringList{"file read error"});
     }
 };
 

@@ -1,3 +1,4 @@
+#include "gui_main.h"
 #include "mainwindow/banner.h"
 #include "mainwindow/banner_text.h"
 
@@ -437,5 +438,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBanner)
+VEX_GUI_TEST_MAIN(TestBanner)
 #include "test_banner.moc"

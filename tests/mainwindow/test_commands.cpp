@@ -1,13 +1,10 @@
 // The commands of the main window on real pages: Find, Next, Goto, Print,
 // Help, and files dropped on the window.
 #include "gui_main.h"
-#include "mainform_fixture.h"
+#include "main_window.h"
 #include "mainwindow/banner.h"
 #include "mainwindow/fform.h"
 #include "mainwindow/gotoform.h"
-#include "mainwindow/mainform.h"
-#include "page/page_form.h"
-#include "scripted_ui.h"
 #include "testfiles.h"
 #include "util/cellgrid.h"
 
@@ -33,14 +30,10 @@ namespace {
 
 struct Window {
     ScriptedUi ui;
-    TVXForm form{ui};
+    MainWindow form{ui};
     TempFiles files;
 
-    Window()
-    {
-        form.show();
-        (void)QTest::qWaitForWindowExposed(&form);
-    }
+    Window() { form.showExposed(); }
 
     TPageForm* open(const std::string& name, const std::vector<uint8_t>& bytes)
     {
@@ -412,7 +405,7 @@ private slots:
         const auto locked = t.make("locked.bin", pattern(200, 2));
         QCOMPARE(::chmod(locked.c_str(), 0444), 0);
         TabCountingUi ui;
-        TVXForm form(ui);
+        MainWindow form(ui);
         ui.form = &form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));

@@ -1,3 +1,4 @@
+#include "gui_main.h"
 #include "mainwindow/fform.h"
 #include "mainwindow/hexparse.h"
 
@@ -218,5 +219,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFindForm)
+VEX_GUI_TEST_MAIN(TestFindForm)
 #include "test_findform.moc"

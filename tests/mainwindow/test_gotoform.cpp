@@ -1,3 +1,4 @@
+#include "gui_main.h"
 #include "mainwindow/gotoform.h"
 
 #include <QLineEdit>
@@ -152,5 +153,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGotoForm)
+VEX_GUI_TEST_MAIN(TestGotoForm)
 #include "test_gotoform.moc"

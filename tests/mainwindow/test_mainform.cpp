@@ -1,6 +1,6 @@
 #include "drivers.h"
 #include "gui_main.h"
-#include "mainform_fixture.h"
+#include "main_window.h"
 #include "testfiles.h"
 #include "util/cellgrid.h"
 
@@ -90,7 +90,7 @@ private slots:
         const auto a = t.make("a.bin", pattern(200, 1));
         const auto b = t.make("b.bin", pattern(300, 2));
         ScriptedUi ui;
-        TVXForm form(ui);
+        MainWindow form(ui);
         ui.filesToOpen = {qpath(c), qpath(a), qpath(b)};
         command(form, "Open");
 
@@ -114,7 +114,7 @@ private slots:
     void cancelledDialogOpensNothing()
     {
         ScriptedUi ui;
-        TVXForm form(ui);
+        MainWindow form(ui);
         command(form, "Open");
         QCOMPARE(ui.openDialogs, 1);
         QCOMPARE(form.FilePages->count(), 0);
@@ -127,7 +127,7 @@ private slots:
         const auto bytes = pattern(5000, 9);
         const auto p = t.make("twice.bin", bytes);
         ScriptedUi ui;
-        TVXForm form(ui);
+        MainWindow form(ui);
         ui.filesToOpen = {qpath(p), qpath(p)};
         command(form, "Open");
 
@@ -161,7 +161,7 @@ private slots:
         const auto empty = t.make("empty.bin", {});
         const auto b = t.make("b.bin", pattern(20));
         ScriptedUi ui;
-        TVXForm form(ui);
+        MainWindow form(ui);
         ui.filesToOpen = {qpath(a), qpath(empty), qpath(b)};
         command(form, "Open");
 
@@ -263,7 +263,7 @@ private slots:
         FaultDriver fault;
         ScopedDriver scope(fault.loader());
         ScriptedUi ui;
-        TVXForm form(ui);
+        MainWindow form(ui);
         ui.filesToOpen = {qpath(p)};
         command(form, "Open");
 
@@ -285,8 +285,7 @@ private slots:
         FaultDriver fault;
         ScopedDriver scope(fault.loader());
         ScriptedUi ui;
-        TVXForm form(ui);
-        form.Timer1->stop();
+        MainWindow form(ui);
         fault.fail("open", 1, -1);
         ui.filesToOpen = {qpath(p)};
         command(form, "Open");
@@ -311,7 +310,7 @@ private slots:
         FaultDriver fault;
         ScopedDriver scope(fault.loader());
         ScriptedUi ui;
-        TVXForm form(ui);
+        MainWindow form(ui);
         fault.fail("open", 1, -1, true);
         ui.filesToOpen = {qpath(p)};
         command(form, "Open");
@@ -331,7 +330,7 @@ private slots:
         const auto a = t.make("a.bin", pattern(10));
         const auto b = t.make("b.bin", pattern(10));
         ScriptedUi ui;
-        TVXForm form(ui);
+        MainWindow form(ui);
         ui.filesToOpen = {qpath(a), qpath(t.path("gone.bin")), qpath(b)};
         command(form, "Open");
 
@@ -353,7 +352,7 @@ private slots:
             ui.error(nullptr, QString::fromLatin1(caption), QString::fromLatin1(text));
         };
         ScopedDriver scope(*partial);
-        TVXForm form(ui);
+        MainWindow form(ui);
         ui.filesToOpen = {qpath(p)};
         command(form, "Open");
 
@@ -385,7 +384,7 @@ private slots:
         QFETCH(int, active);
         TempFiles t;
         ScriptedUi ui;
-        TVXForm form(ui);
+        MainWindow form(ui);
         for (int i = 0; i < tabs; ++i)
             form.openFile(qpath(t.make(std::to_string(i) + ".bin", pattern(16, uint32_t(i + 1)))));
         QCOMPARE(form.FilePages->count(), tabs);
@@ -420,7 +419,7 @@ private slots:
             ++dialogs;
             return false;
         };
-        TVXForm form(ui);
+        MainWindow form(ui);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QToolButton* button = commandButton(form, caption);
@@ -458,7 +457,7 @@ private slots:
     {
         TempFiles t;
         ScriptedUi ui;
-        TVXForm form(ui);
+        MainWindow form(ui);
         form.openFile(qpath(t.make("a.bin", pattern(1000))));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -530,7 +529,7 @@ private slots:
     void commandBarHeightStaysInItsLimits()
     {
         ScriptedUi ui;
-        TVXForm form(ui);
+        MainWindow form(ui);
         form.resize(846, 666);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -577,7 +576,7 @@ private slots:
     {
         TempFiles t;
         ScriptedUi ui;
-        TVXForm form(ui);
+        MainWindow form(ui);
         form.resize(846, 666);
         form.openFile(qpath(t.make("a.bin", pattern(100000))));
         form.show();
@@ -618,7 +617,7 @@ private slots:
     {
         TempFiles t;
         ScriptedUi ui;
-        TVXForm form(ui);
+        MainWindow form(ui);
         form.resize(1200, 700);
         form.openFile(qpath(t.make("a.bin", pattern(1000))));
         form.show();
@@ -647,7 +646,7 @@ private slots:
         TempFiles t;
         const int64_t size = int64_t(6) * 1024 * 1024 * 1024 + 5;
         ScriptedUi ui;
-        TVXForm form(ui);
+        MainWindow form(ui);
         form.resize(846, 666);
         form.openFile(qpath(t.makeSparse("big.bin", size)));
         form.show();

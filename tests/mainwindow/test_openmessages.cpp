@@ -2,9 +2,7 @@
 // commands keep running behind them and must not meet a half-built page.
 #include "drivers.h"
 #include "gui_main.h"
-#include "mainwindow/mainform.h"
-#include "page/page_form.h"
-#include "scripted_ui.h"
+#include "main_window.h"
 #include "testfiles.h"
 
 #include <QLabel>
@@ -54,7 +52,7 @@ private slots:
     void missingDriverMessagesSeeNoPage()
     {
         ScriptedUi ui;
-        TVXForm form(ui);
+        MainWindow form(ui);
         form.show();
         (void)QTest::qWaitForWindowExposed(&form);
         TempFiles files;
@@ -82,7 +80,7 @@ private slots:
     void anOpenPageStaysActiveBehindTheMessages()
     {
         ScriptedUi ui;
-        TVXForm form(ui);
+        MainWindow form(ui);
         form.show();
         (void)QTest::qWaitForWindowExposed(&form);
         TempFiles files;

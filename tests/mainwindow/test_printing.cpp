@@ -1,3 +1,4 @@
+#include "gui_main.h"
 #include "mainwindow/print_layout.h"
 #include "mainwindow/printing.h"
 #include "mainwindow/product.h"
@@ -340,5 +341,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPrinting)
+VEX_GUI_TEST_MAIN(TestPrinting)
 #include "test_printing.moc"

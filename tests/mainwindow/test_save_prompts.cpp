@@ -1,6 +1,6 @@
 #include "drivers.h"
 #include "gui_main.h"
-#include "mainform_fixture.h"
+#include "main_window.h"
 #include "testfiles.h"
 
 #include <QPointer>
@@ -29,13 +29,13 @@ constexpr uint8_t New = 0xA5;
 struct Fixture {
     TempFiles files;
     ScriptedUi ui;
-    TVXForm form{ui};
+    MainWindow form{ui};
     std::vector<std::string> paths;
 
     // readOnly: the index of a file given the read-only attribute, if any.
     explicit Fixture(int count, int64_t size = 4096, int readOnly = -1)
     {
-        form.Timer1->stop();
+        form.log.expected = true;
         for (int i = 0; i < count; ++i) {
             const auto p = files.make("f" + std::to_string(i) + ".bin", std::vector<uint8_t>(size_t(size), Old));
             if (i == readOnly)
@@ -58,16 +58,7 @@ struct Fixture {
 
 class TestSavePrompts : public QObject {
     Q_OBJECT
-    QStringList failures_;
-
 private slots:
-    void init()
-    {
-        failures_.clear();
-        qobject_cast<VexApplication*>(qApp)->failureDisplay = [this](const QString& text) { failures_ << text; };
-    }
-    void cleanup() { qobject_cast<VexApplication*>(qApp)->failureDisplay = nullptr; }
-
     void closeAsksAboutAModifiedPage_data()
     {
         QTest::addColumn<QMessageBox::StandardButton>("answer");
@@ -212,7 +203,7 @@ private slots:
 
         clickByMouse(f.form, "Exit");
 
-        QCOMPARE(failures_, QStringList{f.writeError(0)});
+        QCOMPARE(f.form.log.failures, QStringList{f.writeError(0)});
         QCOMPARE(messageTexts(f.ui), QStringList{confirmText(f.paths[0])});
         QVERIFY(f.form.isVisible());
         QCOMPARE(f.form.FilePages->count(), 2);
@@ -224,7 +215,7 @@ private slots:
         fault.reset();
         f.ui.answers = {QMessageBox::Yes, QMessageBox::Yes};
         clickByMouse(f.form, "Exit");
-        QCOMPARE(failures_.size(), 1);
+        QCOMPARE(f.form.log.failures.size(), 1);
         QVERIFY(!f.form.isVisible());
         QCOMPARE(f.onDisk(0, 1), New);
         QCOMPARE(f.onDisk(1, 2), New);
@@ -243,7 +234,7 @@ private slots:
 
         clickByMouse(f.form, "Close");
 
-        QCOMPARE(failures_, QStringList{f.writeError(0)});
+        QCOMPARE(f.form.log.failures, QStringList{f.writeError(0)});
         QCOMPARE(f.form.FilePages->count(), 1);
         QCOMPARE(f.page(0)->Edits.editCount(), int64_t(1));
         QCOMPARE(f.onDisk(0, 5), Old);
@@ -266,7 +257,7 @@ private slots:
 
         clickByMouse(f.form, "Save");
 
-        QCOMPARE(failures_, QStringList{f.writeError(1)});
+        QCOMPARE(f.form.log.failures, QStringList{f.writeError(1)});
         QVERIFY(f.ui.messages.empty());
         QCOMPARE(f.onDisk(0, 9), New);
         QVERIFY(!f.page(0)->Edits.hasEdits());
@@ -307,7 +298,7 @@ private slots:
 
         QCOMPARE(messageTexts(f.ui), QStringList{confirmText(f.paths[0])});
         QCOMPARE(page->isVisible(), !closes);
-        QCOMPARE(failures_, failWrite ? QStringList{f.writeError(0)} : QStringList{});
+        QCOMPARE(f.form.log.failures, failWrite ? QStringList{f.writeError(0)} : QStringList{});
         QCOMPARE(page->Edits.hasEdits(), !closes);
     }
 };

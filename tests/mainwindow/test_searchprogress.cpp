@@ -1,3 +1,4 @@
+#include "gui_main.h"
 #include "drivers.h"
 #include "mainwindow/searchprogress.h"
 #include "storage/file64.h"
@@ -130,5 +131,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSearchProgress)
+VEX_GUI_TEST_MAIN(TestSearchProgress)
 #include "test_searchprogress.moc"

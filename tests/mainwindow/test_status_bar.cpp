@@ -1,6 +1,6 @@
 #include "drivers.h"
 #include "gui_main.h"
-#include "mainform_fixture.h"
+#include "main_window.h"
 #include "testfiles.h"
 
 #include <sys/stat.h>
@@ -47,8 +47,7 @@ private slots:
         TempFiles t;
         const auto p = t.makeSparse("sparse.bin", size);
         ScriptedUi ui;
-        TVXForm form(ui);
-        form.Timer1->stop();
+        MainWindow form(ui);
         const QString notice = form.StatusPanels[4]->text();
         QVERIFY(!notice.isEmpty());
         form.openFile(qpath(p));
@@ -83,8 +82,7 @@ private slots:
         const auto p = t.make("ro.bin", pattern(100));
         QCOMPARE(::chmod(p.c_str(), 0444), 0);
         ScriptedUi ui;
-        TVXForm form(ui);
-        form.Timer1->stop();
+        MainWindow form(ui);
         form.openFile(qpath(p));
         TPageForm* page = form.ActivePageForm();
         QVERIFY(page->ReadOnly);
@@ -108,7 +106,7 @@ private slots:
         const auto bytes = pattern(300);
         const auto p = t.make("w.bin", bytes);
         ScriptedUi ui;
-        TVXForm form(ui);
+        MainWindow form(ui, MainWindow::StatusTimer::Running);
         QVERIFY(form.Timer1->isActive());
         QCOMPARE(form.Timer1->interval(), 200);
         form.openFile(qpath(p));
@@ -137,8 +135,7 @@ private slots:
         const auto a = t.make("a.bin", pattern(100, 1));
         const auto b = t.makeSparse("b.bin", 3000000000);
         ScriptedUi ui;
-        TVXForm form(ui);
-        form.Timer1->stop();
+        MainWindow form(ui);
         form.openFile(qpath(a));
         form.openFile(qpath(b));
         form.pageAt(0)->recordByte(1, uint8_t(pattern(100, 1)[1] ^ 1));
@@ -167,7 +164,7 @@ private slots:
         TempFiles t;
         const auto p = t.makeSparse("last.bin", 70000);
         ScriptedUi ui;
-        TVXForm form(ui);
+        MainWindow form(ui, MainWindow::StatusTimer::Running);
         form.openFile(qpath(p));
         form.ActivePageForm()->GotoOffset(0x10001);
         form.UpdateStatusBar();

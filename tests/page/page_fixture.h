@@ -2,7 +2,7 @@
 // A file page inside a plain top-level sheet, shown, active and sized to a
 // chosen number of bytes per row and rows, driven with real key and mouse
 // events.
-#include "mainwindow/application.h"
+#include "failure_log.h"
 #include "page/page_form.h"
 #include "scripted_ui.h"
 #include "util/cellgrid.h"
@@ -31,36 +31,6 @@ inline std::vector<uint8_t> applied(std::vector<uint8_t> file, const Edits& edit
         file[size_t(offset)] = value;
     return file;
 }
-
-// Turns failures that escape event handlers (painting, keys, clicks) into
-// failures of the running test instead of message boxes nobody answers.
-class FailureLog {
-public:
-    FailureLog()
-    {
-        if (auto* app = qobject_cast<VexApplication*>(QCoreApplication::instance())) {
-            previous_ = app->failureDisplay;
-            app->failureDisplay = [this](const QString& text) {
-                failures << text;
-                if (!expected)
-                    QTest::qFail(qPrintable(QStringLiteral("failure escaped a handler: ") + text), __FILE__, __LINE__);
-            };
-        }
-    }
-    ~FailureLog()
-    {
-        if (auto* app = qobject_cast<VexApplication*>(QCoreApplication::instance()))
-            app->failureDisplay = previous_;
-    }
-    FailureLog(const FailureLog&) = delete;
-    FailureLog& operator=(const FailureLog&) = delete;
-
-    QStringList failures;
-    bool expected = false; // the test looks at failures itself
-
-private:
-    std::function<void(const QString&)> previous_;
-};
 
 class PageFixture {
 public:

@@ -1,9 +1,6 @@
 // Renders the main window with two files open into a PNG, for the README.
-#include "drivers.h"
-#include "mainwindow/application.h"
-#include "mainwindow/mainform.h"
-#include "page/page_form.h"
-#include "scripted_ui.h"
+#include "gui_main.h"
+#include "main_window.h"
 #include "testfiles.h"
 #include "util/cellgrid.h"
 
@@ -13,6 +10,7 @@
 
 int main(int argc, char** argv)
 {
+    testsupport::GuiTestEnvironment environment;
     auto driver = testsupport::realDriver();
     ScopedDriver scope(*driver);
     VexApplication app(argc, argv);
@@ -28,7 +26,7 @@ int main(int argc, char** argv)
     const auto a = files.make("firmware.bin", testsupport::pattern(1 << 20));
     const auto b = files.make("notes.txt", text);
     testsupport::ScriptedUi ui;
-    TVXForm window(ui);
+    testsupport::MainWindow window(ui);
     window.resize(1100, 720);
     window.show();
     (void)QTest::qWaitForWindowExposed(&window);

@@ -2,6 +2,7 @@
 // a use after free that the count rules out.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuse-after-free"
+#include "gui_main.h"
 #include "util/sharedptr.h"
 #pragma GCC diagnostic pop
 #include "util/bitmap.h"
@@ -179,5 +180,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBitmap)
+VEX_GUI_TEST_MAIN(TestBitmap)
 #include "test_bitmap.moc"

@@ -10,8 +10,8 @@ using QV::util::CellGrid;
 
 namespace {
 struct Grid {
+    testsupport::FailureLog log{true}; // outlives the grid
     CellGrid grid;
-    QStringList reports;
     Grid()
     {
         grid.setColCount(5);
@@ -20,9 +20,7 @@ struct Grid {
             grid.setColWidth(c, 20);
         grid.setDefaultRowHeight(10);
         grid.resize(100, 30);
-        qobject_cast<VexApplication*>(qApp)->failureDisplay = [this](const QString& t) { reports << t; };
     }
-    ~Grid() { qobject_cast<VexApplication*>(qApp)->failureDisplay = nullptr; }
 };
 } // namespace
 
@@ -41,13 +39,13 @@ private slots:
             g.grid.grab(); // paints
             QCoreApplication::processEvents();
         }
-        QCOMPARE(g.reports, QStringList{"file read error"});
+        QCOMPARE(g.log.failures, QStringList{"file read error"});
         failing = false;
         g.grid.grab();
         failing = true;
         g.grid.grab();
         QCoreApplication::processEvents();
-        QCOMPARE(g.reports.size(), 2);
+        QCOMPARE(g.log.failures.size(), 2);
     }
 
     void keysClicksAndRefusals()
@@ -90,7 +88,7 @@ private slots:
         QTest::keyClick(&g.grid, Qt::Key_Down);
         QTest::keyClick(&g.grid, Qt::Key_Down);
         QCOMPARE(calls, 2);
-        QCOMPARE(g.reports, QStringList{"file seek error"});
+        QCOMPARE(g.log.failures, QStringList{"file seek error"});
     }
 };
 

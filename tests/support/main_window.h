@@ -1,6 +1,8 @@
 #pragma once
-// Helpers for driving the main window: its command buttons by caption, and a
-// short look at its tabs.
+// The main window as tests and benchmarks drive it, and helpers for its
+// command buttons, tabs and messages.
+#include "failure_log.h"
+#include "mainwindow/banner_text.h"
 #include "mainwindow/mainform.h"
 #include "page/page_form.h"
 #include "scripted_ui.h"
@@ -8,11 +10,49 @@
 
 #include <QLabel>
 #include <QTabWidget>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace testsupport {
+
+// The program's banner texts without an address: the window fetches nothing.
+inline banner::BannerTexts quietBanner()
+{
+    banner::BannerTexts t = banner::BannerTexts::standard();
+    t.address.clear();
+    return t;
+}
+
+namespace detail {
+// Built before the window and gone after it.
+struct FailureLogFirst {
+    FailureLog log;
+};
+} // namespace detail
+
+// The main window on a scripted UI with a quiet banner. Its status timer is
+// stopped unless asked for: tests refresh the status bar themselves. Its
+// failure log fails the test on an escaped failure unless the test sets
+// log.expected to look at the failures itself.
+class MainWindow : private detail::FailureLogFirst, public TVXForm {
+public:
+    enum class StatusTimer { Stopped, Running };
+    explicit MainWindow(ScriptedUi& ui, StatusTimer timer = StatusTimer::Stopped)
+        : TVXForm(ui, nullptr, quietBanner())
+    {
+        if (timer == StatusTimer::Stopped)
+            Timer1->stop();
+    }
+    using detail::FailureLogFirst::log;
+
+    // Shows the window and waits until it is on screen.
+    bool showExposed()
+    {
+        show();
+        return QTest::qWaitForWindowExposed(this);
+    }
+};
 
 inline QToolButton* commandButton(TVXForm& form, const QString& caption)
 {
