@@ -200,7 +200,7 @@ private slots:
         }
         const QString name = QFileInfo(qpath(special)).fileName();
         ScriptedUi ui;
-        TVXForm form(ui);
+        MainWindow form(ui);
         ui.filesToOpen = {qpath(special), qpath(a)};
         bool rescued = false;
         {
@@ -238,7 +238,7 @@ private slots:
         } detach{device};
         {
             ScriptedUi ui;
-            TVXForm form(ui);
+            MainWindow form(ui);
             ui.filesToOpen = {device};
             command(form, "Open");
             QVERIFY(ui.messages.empty());
