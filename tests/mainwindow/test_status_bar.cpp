@@ -64,8 +64,7 @@ private slots:
     void widestTextsFit()
     {
         ScriptedUi ui;
-        TVXForm form(ui);
-        form.Timer1->stop();
+        MainWindow form(ui);
         form.show();
         for (const auto& [panel, text] : {std::pair{0, "7FFFFFFF FFFFFFFE"}, std::pair{2, "9223372036854775807 bytes"}}) {
             QLabel* label = form.StatusPanels[size_t(panel)];
