@@ -441,7 +441,7 @@ private slots:
     {
         TempFiles t;
         ScriptedUi ui;
-        TVXForm form(ui);
+        MainWindow form(ui);
         form.openFile(qpath(t.make("a.bin", pattern(100))));
         form.openFile(qpath(t.make("b.bin", pattern(100))));
         QPointer<TPageForm> page = form.pageAt(0);
@@ -485,7 +485,7 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, lines);
         ScriptedUi ui;
-        TVXForm form(ui);
+        MainWindow form(ui);
         form.resize(width, 666);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));

@@ -187,8 +187,7 @@ private slots:
         const auto path = t.makeSparse("ro.bin", 4096);
         ::chmod(path.c_str(), 0444);
         ScriptedUi ui;
-        TVXForm form(ui);
-        form.Timer1->stop();
+        MainWindow form(ui);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.openFile(qpath(path));
