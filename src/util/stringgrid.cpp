@@ -155,6 +155,18 @@ void StringGrid::fitColumn(int col, int width, const QStringList& texts)
     setColumnWidth(col, w);
 }
 
+void StringGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    QTableWidget::scrollTo(index, hint);
+    // The view does not know that the fixed column covers its left edge: a
+    // cell it brought there would sit under the types, unreadable.
+    if (!frozen_ || !index.isValid() || index.column() == 0)
+        return;
+    const int covered = columnWidth(0) - columnViewportPosition(index.column());
+    if (covered > 0)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - covered);
+}
+
 void StringGrid::updateGeometries()
 {
     QTableWidget::updateGeometries();

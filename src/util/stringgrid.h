@@ -26,6 +26,8 @@ public:
     // Pixels a cell needs to show `text` whole.
     int cellWidthFor(const QString& text) const;
 
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
 protected:
     void updateGeometries() override;
 

@@ -214,6 +214,30 @@ private slots:
         QCOMPARE(headingSeenAt(e, QPoint(e->frameWidth() + 4, e->frameWidth() + 4)), QString("address"));
     }
 
+    // A value cell that becomes current (a click, the arrow keys) is brought
+    // into view beside the fixed type column, not under it: the start of the
+    // value stays readable and the types stay in place.
+    void currentValueStaysBesideTheTypes()
+    {
+        TempFiles t;
+        ScriptedUi ui;
+        PageFixture f(t.make("f", pattern(64)), ui);
+        StringGrid* g = f.page->DataSG;
+        QVERIFY2(g->horizontalScrollBar()->maximum() > 0, "the value column is wider than the sheet");
+        g->setFocus();
+        for (const int row : {3, 20, 1}) {
+            g->setCurrentCell(row, 1);
+            QCoreApplication::processEvents();
+            QVERIFY2(g->columnViewportPosition(1) >= g->columnWidth(0), qPrintable(QString::number(row)));
+            QTest::keyClick(g, Qt::Key_Down);
+            QCoreApplication::processEvents();
+            QVERIFY2(g->columnViewportPosition(1) >= g->columnWidth(0), qPrintable(QString::number(row)));
+        }
+        // Scrolling sideways by hand still works.
+        g->horizontalScrollBar()->setValue(g->horizontalScrollBar()->maximum());
+        QVERIFY(g->columnViewportPosition(1) < g->columnWidth(0));
+    }
+
     // The user widens a column by dragging the border of its heading, the
     // fixed type column too.
     void columnsWidenByTheirHeadings()
