@@ -1,7 +1,9 @@
 // Search throughput on a large file already in the page cache, as ratios
 // measured in one run: the windowed search against memmem over the same
 // bytes in memory, the byte-by-byte scan likewise, and the windowed search
-// against grep -F on the same file.
+// against grep -F on the same file. Then a fresh 64 GiB sparse file holding
+// 64 MiB of data in four places: the time of the search against dd reading
+// just those 64 MiB, both with the file's pages dropped first.
 //
 //   bench_search [--rows] [size in MiB, default 1024]
 
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -59,6 +62,55 @@ bool makeFile(const std::string& path, std::vector<uint8_t>& bytes)
     }
     ::close(fd);
     return done == bytes.size();
+}
+
+bool writeAll(int fd, const uint8_t* data, size_t len, off_t at)
+{
+    size_t done = 0;
+    while (done < len) {
+        const ssize_t n = ::pwrite(fd, data + done, len - done, at + off_t(done));
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// Sends the file's pages out of the page cache (written back first), so the
+// next read comes from the disk as for a file never read before.
+void dropPages(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+struct SparseImage {
+    static constexpr int64_t Size = int64_t(64) << 30;
+    static constexpr int64_t Piece = int64_t(16) << 20;
+    // In MiB: the data's places, the last followed by a long hole.
+    static constexpr int64_t Places[4] = {1024, 20 * 1024 + 3, 40 * 1024 + 517, 60 * 1024};
+};
+
+bool makeSparseImage(const std::string& path, const std::vector<uint8_t>& piece)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        return false;
+    bool ok = ::ftruncate(fd, off_t(SparseImage::Size)) == 0;
+    for (int64_t mib : SparseImage::Places)
+        ok = ok && writeAll(fd, piece.data(), piece.size(), off_t(mib << 20));
+    ::close(fd);
+    return ok;
+}
+
+int64_t allocatedBytes(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? int64_t(st.st_blocks) * 512 : -1;
 }
 
 // Reads the file through once so every method finds it in the page cache.
@@ -146,6 +198,56 @@ int main(int argc, char** argv)
     }
     bytes = {};
 
+    // The sparse image: the search skips its holes; dd is told where the
+    // data lies and reads only that.
+    double tSparse = 0, tDd = 0;
+    const std::string sparse = dir.filePath(QStringLiteral("sparse.img")).toStdString();
+    std::vector<uint8_t> piece(size_t(SparseImage::Piece));
+    for (size_t i = 0; i < piece.size(); ++i)
+        piece[i] = uint8_t((i * 2654435761u) >> 13);
+    const QString dd = QStandardPaths::findExecutable(QStringLiteral("dd"));
+    if (!makeSparseImage(sparse, piece)) {
+        std::fprintf(stderr, "cannot write %s\n", sparse.c_str());
+    } else if (allocatedBytes(sparse) > 2 * 4 * SparseImage::Piece) {
+        std::fprintf(stderr, "the temporary directory keeps no holes: no sparse rows\n");
+    } else if (dd.isEmpty()) {
+        std::fprintf(stderr, "no dd: no sparse rows\n");
+    } else {
+        bool agree = true;
+        tSparse = secondsOf(
+            [&] {
+                dropPages(sparse);
+                QV::util::File64 image(sparse, true);
+                agree = agree && FindHex(image, needle, 0) == FindNotFound;
+            },
+            3);
+        // dd's start-up (count=0 reads nothing) is taken off its time: what
+        // is compared is the reading.
+        const auto runDd = [&](int64_t count) {
+            for (int64_t mib : SparseImage::Places) {
+                QProcess p;
+                p.start(dd, {QStringLiteral("if=") + QString::fromStdString(sparse), QStringLiteral("of=/dev/null"),
+                             QStringLiteral("bs=1M"), QStringLiteral("skip=%1").arg(mib),
+                             QStringLiteral("count=%1").arg(count), QStringLiteral("status=none")});
+                p.waitForFinished(-1);
+                agree = agree && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+            }
+        };
+        const double tStart = secondsOf([&] { runDd(0); }, 3);
+        tDd = secondsOf(
+                  [&] {
+                      dropPages(sparse);
+                      runDd(SparseImage::Piece >> 20);
+                  },
+                  3)
+              - tStart;
+        if (!agree) {
+            std::fprintf(stderr, "sparse search found the needle or dd failed\n");
+            tSparse = tDd = 0;
+        }
+    }
+    ::unlink(sparse.c_str());
+
     if (tabbed) {
         std::vector<bench::Row> rows{
             {"search, FindHex / memmem (bytes per second)", tMem / tFast, ">= 0.5", tMem / tFast >= 0.5}};
@@ -153,6 +255,9 @@ int main(int argc, char** argv)
             rows.push_back({"search, FindHex / grep -F (bytes per second)", tGrep / tFast, ">= 0.8",
                             tGrep / tFast >= 0.8});
         rows.push_back({"search, plain byte-by-byte scan / memmem", tMem / tPlain, "-", true, 3, false});
+        if (tDd > 0)
+            rows.push_back({"search of a fresh 64 GiB sparse file, FindHex / dd of its 64 MiB data (time)",
+                            tSparse / tDd, "<= 2", tSparse / tDd <= 2});
         bench::printRows(rows, true);
         return 0;
     }
@@ -174,5 +279,10 @@ int main(int argc, char** argv)
         std::printf("FindHex / grep -F     %5.2f  (goal >= 0.8)\n", tGrep / tFast);
     else
         std::printf("FindHex / grep -F     n/a (no grep)\n");
+    if (tDd > 0) {
+        std::printf("\nabsent 8-byte pattern, fresh 64 GiB sparse file, 64 MiB of data in 4 places\n");
+        std::printf("FindHex %.3f s, dd of the data %.3f s (its start-up taken off): FindHex / dd %5.2f  (goal <= 2)\n",
+                    tSparse, tDd, tSparse / tDd);
+    }
     return 0;
 }

@@ -1,5 +1,6 @@
 /* A thin layer over the 64-bit POSIX file calls. It never creates or
  * truncates a file: O_CREAT and O_TRUNC are never passed. */
+#define _GNU_SOURCE /* SEEK_DATA, SEEK_HOLE */
 #define _FILE_OFFSET_BITS 64
 #include "qvru100.h"
 
@@ -77,9 +78,23 @@ QV_EXPORT int64_t qv_seek(int32_t handle, int64_t offset, int32_t origin)
         whence = SEEK_END;
     else if (origin == 1)
         whence = SEEK_CUR;
+    else if (origin == QV_SEEK_DATA)
+        whence = SEEK_DATA;
+    else if (origin == QV_SEEK_HOLE)
+        whence = SEEK_HOLE;
     else
         return -1;
-    off_t r = lseek(to_fd(handle), (off_t)offset, whence);
+    const int fd = to_fd(handle);
+    off_t r = lseek(fd, (off_t)offset, whence);
+    /* No data between the offset and the end is an answer, not a failure:
+     * the caller may skip to the end. Only an offset inside the file gets
+     * it, so a caller never skips bytes it could read. */
+    if (r < 0 && whence == SEEK_DATA && errno == ENXIO && offset >= 0) {
+        const off_t end = lseek(fd, 0, SEEK_END);
+        if (end > (off_t)offset)
+            return (int64_t)end;
+        return -1;
+    }
     return r < 0 ? -1 : (int64_t)r;
 }
 

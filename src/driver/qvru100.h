@@ -14,6 +14,12 @@ extern "C" {
 #define QV_ACCESS_READWRITE 2
 #define QV_SEEK_SET 0
 #define QV_SEEK_END 2
+/* The next data at or after the offset, or the end of the file when only a
+ * hole follows; the next hole (the end counts as one) at or after it.
+ * Negative where the file system cannot tell or the offset is at or past
+ * the end. */
+#define QV_SEEK_DATA 3
+#define QV_SEEK_HOLE 4
 
 typedef int32_t (*qv_open_fn)(const char *path, int32_t flags, int32_t mode);
 typedef int32_t (*qv_close_fn)(int32_t handle);

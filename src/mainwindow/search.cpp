@@ -60,6 +60,53 @@ const uint8_t* findBytes(const uint8_t* hay, size_t len, const uint8_t* needle, 
 
 } // namespace search
 
+namespace {
+
+// The bytes of the file as the search passes them, piece after piece in
+// ascending order. A hit that spans pieces is found in `carry`: the last
+// n - 1 bytes seen, the only ones that can still begin a hit, joined with the
+// head of the next piece.
+class ScanStream {
+public:
+    explicit ScanStream(const std::vector<uint8_t>& pattern)
+        : pattern_(pattern)
+        , keep_(pattern.size() - 1)
+    {
+    }
+
+    // The offset of the first hit that ends in this piece, or FindNotFound.
+    int64_t feed(const uint8_t* piece, size_t len, int64_t at)
+    {
+        const size_t n = pattern_.size();
+        if (!carry_.empty()) {
+            joined_.assign(carry_.begin(), carry_.end());
+            joined_.insert(joined_.end(), piece, piece + std::min(len, keep_));
+            if (const uint8_t* hit = search::findBytes(joined_.data(), joined_.size(), pattern_.data(), n))
+                return carryStart_ + (hit - joined_.data());
+        }
+        if (const uint8_t* hit = search::findBytes(piece, len, pattern_.data(), n))
+            return at + (hit - piece);
+        if (len >= keep_) {
+            carry_.assign(piece + len - keep_, piece + len);
+        } else {
+            carry_.insert(carry_.end(), piece, piece + len);
+            if (carry_.size() > keep_)
+                carry_.erase(carry_.begin(), carry_.end() - std::ptrdiff_t(keep_));
+        }
+        carryStart_ = at + int64_t(len) - int64_t(carry_.size());
+        return FindNotFound;
+    }
+
+private:
+    const std::vector<uint8_t>& pattern_;
+    const size_t keep_;
+    std::vector<uint8_t> carry_;
+    std::vector<uint8_t> joined_;
+    int64_t carryStart_ = 0;
+};
+
+} // namespace
+
 int64_t FindHex(QV::util::File64& file, const std::vector<uint8_t>& pattern, int64_t start,
                 const SearchPump& pump)
 {
@@ -71,42 +118,44 @@ int64_t FindHex(QV::util::File64& file, const std::vector<uint8_t>& pattern, int
     if (int64_t(n) > size || start > size - int64_t(n))
         return FindNotFound;
 
-    // The file is read window after window, each starting where the last one
-    // ended. A hit that spans two or more windows is found in `carry`: the
-    // last n - 1 bytes seen, the only ones that can still begin a hit, joined
-    // with the head of the next window.
-    std::vector<uint8_t> carry;
-    std::vector<uint8_t> joined;
-    int64_t carryStart = start;
+    // A hole reads as zeros, so a pattern with another byte never lies wholly
+    // inside one: such a search passes over holes without reading them.
+    const bool skipHoles = std::any_of(pattern.begin(), pattern.end(), [](uint8_t b) { return b != 0; });
+    const std::vector<uint8_t> zeros(skipHoles ? n - 1 : 0);
+    const int64_t edge = int64_t(n - 1);
+
+    ScanStream stream(pattern);
     int64_t next = start;
     int64_t sincePump = 0;
     while (next < size) {
         // Fetched afresh each time: the pump may have reopened the file.
         auto& imp = file.imp();
-        const int32_t at = imp.locate(next);
-        const uint8_t* chunk = imp.windowData() + at;
-        const size_t len = size_t(imp.validLength() - at);
-
-        if (!carry.empty()) {
-            joined.assign(carry.begin(), carry.end());
-            joined.insert(joined.end(), chunk, chunk + std::min(len, n - 1));
-            if (const uint8_t* hit = search::findBytes(joined.data(), joined.size(), pattern.data(), n))
-                return carryStart + (hit - joined.data());
-        }
-        if (const uint8_t* hit = search::findBytes(chunk, len, pattern.data(), n))
-            return next + (hit - chunk);
-
-        if (len >= n - 1) {
-            carry.assign(chunk + len - (n - 1), chunk + len);
+        const bool inWindow = imp.windowStart() <= next && next < imp.windowStart() + imp.validLength();
+        const int64_t data = skipHoles && !inWindow ? imp.nextData(next) : next;
+        int64_t hit = FindNotFound;
+        if (data > next) {
+            // Only the hole's first and last n - 1 bytes can be part of a
+            // hit. Those in between are zeros like the ones fed on either
+            // side, so passing over them cannot make a false hit.
+            const int64_t hole = data - next;
+            const int64_t head = std::min(hole, edge);
+            hit = stream.feed(zeros.data(), size_t(head), next);
+            if (hit == FindNotFound && hole > head) {
+                const int64_t tail = std::min(hole - head, edge);
+                hit = stream.feed(zeros.data(), size_t(tail), data - tail);
+            }
+            sincePump += hole;
+            next = data;
         } else {
-            carry.insert(carry.end(), chunk, chunk + len);
-            if (carry.size() > n - 1)
-                carry.erase(carry.begin(), carry.end() - std::ptrdiff_t(n - 1));
+            const int32_t at = imp.locate(next);
+            const size_t len = size_t(imp.validLength() - at);
+            hit = stream.feed(imp.windowData() + at, len, next);
+            sincePump += int64_t(len);
+            next += int64_t(len);
         }
-        next += int64_t(len);
-        carryStart = next - int64_t(carry.size());
+        if (hit != FindNotFound)
+            return hit;
 
-        sincePump += int64_t(len);
         if (pump && sincePump >= FindPumpInterval && next < size) {
             sincePump = 0;
             if (!pump(next))

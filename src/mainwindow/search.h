@@ -20,9 +20,11 @@ inline constexpr int64_t FindPumpInterval = 1000000;
 // equal the pattern (pending edits are not seen), FindNotFound, or
 // FindCancelled when the pump said stop. An empty pattern is found at start;
 // a start before 0 counts as 0.
-// The file's window only ever moves forward, each byte read once; the file's
-// read failures propagate. The pump may run anything, even a reopen of the
-// file, but must not destroy it.
+// The file's window only ever moves forward, each byte read once; when the
+// pattern has a byte other than zero, the file's holes are skipped unread.
+// The file's read failures propagate. The pump runs about every
+// FindPumpInterval positions passed, skipped ones included; it may run
+// anything, even a reopen of the file, but must not destroy it.
 int64_t FindHex(QV::util::File64& file, const std::vector<uint8_t>& pattern, int64_t start,
                 const SearchPump& pump = {});
 // The same with the pattern given as the find dialog's hex text.

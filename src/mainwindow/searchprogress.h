@@ -4,14 +4,17 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <vector>
 
+class QAbstractButton;
+class QLabel;
 class QStatusBar;
 
 // Keeps the user interface alive during one long search: the pump it hands
-// out runs pending events, shows "Searching… NN %" in the status bar once the
-// search has taken longer than a moment, and stops the search when the user
-// presses Escape (taken from the whole application while this object lives)
-// or when cancel() is called.
+// out runs pending events, shows "Searching… NN % (Esc to stop)" with a Stop
+// button in the status bar once the search has taken longer than a moment,
+// and stops the search when the user presses Escape (taken from the whole
+// application while this object lives), clicks Stop, or cancel() is called.
 class SearchProgress : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +28,10 @@ public:
     void watch(QObject* searched);
     bool cancelled() const { return cancelled_; }
     static QString message(int percent);
+    // While the progress shows: its text and the Stop button; else empty
+    // and null.
+    QString shownText() const;
+    QAbstractButton* stopButton() const;
 
 public slots:
     void cancel() { cancelled_ = true; }
@@ -34,6 +41,7 @@ protected:
 
 private:
     bool step(int64_t position);
+    void show(int percent);
 
     QPointer<QStatusBar> bar_;
     int64_t start_;
@@ -41,5 +49,10 @@ private:
     int delayMs_;
     QElapsedTimer clock_;
     bool cancelled_ = false;
-    bool shown_ = false;
+    // The progress text and the Stop button, owned by the bar while shown,
+    // and the bar's widgets hidden meanwhile.
+    QPointer<QWidget> strip_;
+    std::vector<QPointer<QWidget>> hidden_;
+    QLabel* text_ = nullptr;
+    QAbstractButton* stop_ = nullptr;
 };

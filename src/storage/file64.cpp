@@ -152,6 +152,20 @@ void File64::File64Imp::discardWindow()
     dirtyFirst_ = dirtyEnd_ = 0;
 }
 
+int64_t File64::File64Imp::nextData(int64_t offset)
+{
+    if (offset < 0 || offset >= size_)
+        return offset;
+    const int64_t data = driver_->seek(handle_, offset, QV_SEEK_DATA);
+    if (data < offset)
+        return offset;
+    int64_t next = std::min(data, size_);
+    // Changed bytes not yet written back are data the file lacks.
+    if (dirty_ && windowStart_ + dirtyEnd_ > offset)
+        next = std::min(next, std::max(windowStart_ + dirtyFirst_, offset));
+    return next;
+}
+
 File64::File64(const std::string& path, bool readOnly)
     : imp_(std::make_unique<File64Imp>(path, readOnly))
 {

@@ -55,6 +55,11 @@ public:
     // Drops the window, written back or not, so the next access reads the
     // file as it is now.
     void discardWindow();
+    // The first offset at or after this one where the file may hold other
+    // bytes than zeros, or size() when only a hole follows. Where the driver
+    // cannot tell, the offset itself: a caller never skips bytes it should
+    // read. The window stays as it is.
+    int64_t nextData(int64_t offset);
 
     int64_t size() const { return size_; }
     int64_t windowStart() const { return windowStart_; }

@@ -1,18 +1,22 @@
 // The commands of the main window on real pages: Find, Next, Goto, Print,
 // Help, and files dropped on the window.
+#include "drivers.h"
 #include "gui_main.h"
 #include "main_window.h"
 #include "mainwindow/banner.h"
 #include "mainwindow/fform.h"
 #include "mainwindow/gotoform.h"
+#include "mainwindow/search.h"
 #include "testfiles.h"
 #include "util/cellgrid.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabBar>
@@ -27,6 +31,14 @@
 using namespace testsupport;
 
 namespace {
+
+// A file system that cannot tell where its holes are: every hole is read, so
+// a search in a huge sparse file runs long enough to be stopped.
+struct HolesUnknown {
+    FaultDriver fault;
+    ScopedDriver scope{fault.loader()};
+    HolesUnknown() { fault.fail("dataseek", 1, -1, true); }
+};
 
 struct Window {
     ScriptedUi ui;
@@ -268,6 +280,7 @@ private slots:
 
     void cancelledSearchLeavesEverythingAsItWas()
     {
+        HolesUnknown holes;
         Window w;
         auto* page = w.openSparse("huge", int64_t(3) << 30, 0, {});
         page->GotoOffset(4096);
@@ -296,6 +309,7 @@ private slots:
 
     void closeDuringASearchKeepsThePage()
     {
+        HolesUnknown holes;
         Window w;
         w.openSparse("huge", int64_t(2) << 30, 0, {});
         w.findWith("01 02 03", true);
@@ -315,6 +329,57 @@ private slots:
         QVERIFY(closeAttempts > 0);
         QCOMPARE(w.form.FilePages->count(), 1);
         QVERIFY(w.form.ActivePageForm() != nullptr);
+    }
+
+    // Inside a tebibyte hole that has to be read, Escape and the Stop button
+    // beside the progress each end the search at the next pump: within about
+    // a million positions of the key, a millisecond or so of reading.
+    void escapeAndStopEndASearchInsideATebibyteHole_data()
+    {
+        QTest::addColumn<bool>("click");
+        QTest::newRow("Escape") << false;
+        QTest::newRow("Stop") << true;
+    }
+    void escapeAndStopEndASearchInsideATebibyteHole()
+    {
+        QFETCH(bool, click);
+        HolesUnknown holes;
+        Window w;
+        auto* page = w.openSparse("tebi", int64_t(1) << 40, 0, {});
+        w.findWith("01 02 03", true);
+        long long readAtKey = -1;
+        QString shown;
+        QElapsedTimer sinceKey;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            auto* stop = w.form.StatusBar1->findChild<QPushButton*>(QStringLiteral("searchStopButton"));
+            auto* text = w.form.StatusBar1->findChild<QLabel*>(QStringLiteral("searchProgressText"));
+            if (readAtKey >= 0 || !stop || !stop->isVisible() || !text)
+                return;
+            shown = text->text();
+            readAtKey = holes.fault.bytesRead();
+            sinceKey.start();
+            if (click)
+                QTest::mouseClick(stop, Qt::LeftButton);
+            else
+                QTest::keyClick(page->BinGrid, Qt::Key_Escape);
+        });
+        probe.start(0);
+        w.form.CategoryButtons1Categories2Items0Click();
+        const qint64 ms = sinceKey.isValid() ? sinceKey.elapsed() : -1;
+        QVERIFY2(readAtKey >= 0, "no Stop button while searching");
+        QVERIFY2(shown.startsWith(QStringLiteral("Searching")) && shown.contains(QStringLiteral("Esc")),
+                 qPrintable(shown));
+        const long long afterKey = holes.fault.bytesRead() - readAtKey;
+        QVERIFY2(afterKey <= FindPumpInterval + QV::util::File64::WindowSize, QByteArray::number(afterKey).constData());
+        qInfo("stopped %lld ms after the key, %lld bytes read meanwhile", ms, afterKey);
+        QVERIFY(ms < 10000); // a hang, not a speed
+        QCOMPARE(page->CursorOffset, 0);
+        QCOMPARE(w.notFoundMessages(), 0);
+        QCOMPARE(w.ui.beeps, 0);
+        QVERIFY(!w.form.StatusBar1->findChild<QPushButton*>(QStringLiteral("searchStopButton")));
+        QVERIFY(w.form.StatusPanels[0]->isVisible()); // the panels are back
+        QVERIFY(w.form.FilePages->isEnabled());
     }
 
     void gotoJumpsAndKeepsItsTexts()

@@ -7,6 +7,7 @@
 
 #include <QtTest>
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 using QV::util::Error;
@@ -23,6 +24,28 @@ Bytes toBytes(const QByteArray& a) { return Bytes(a.begin(), a.end()); }
 
 // The truth: the whole file in memory and the standard library's search.
 int64_t reference(const Bytes& hay, const Bytes& needle, int64_t start) { return referenceFind(hay, needle, start); }
+
+// Bytes from 1 to 255: data whose edges are exactly where its holes begin.
+Bytes nonZero(size_t size, uint32_t seed)
+{
+    Bytes b = pattern(size, seed);
+    for (auto& x : b)
+        x = uint8_t(x % 255 + 1);
+    return b;
+}
+
+constexpr int64_t K = 4096;
+
+// The truth for long patterns over long runs of zeros, where a naive search
+// takes quadratic time: the C library's linear one over the whole file.
+int64_t linearReference(const Bytes& hay, const Bytes& needle, int64_t start)
+{
+    start = std::max<int64_t>(start, 0);
+    if (start > int64_t(hay.size()))
+        return FindNotFound;
+    const void* hit = ::memmem(hay.data() + start, hay.size() - size_t(start), needle.data(), needle.size());
+    return hit ? static_cast<const uint8_t*>(hit) - hay.data() : FindNotFound;
+} // the file system's block, the grain of its holes
 
 } // namespace
 
@@ -239,6 +262,135 @@ private slots:
         fault.reset();
         QCOMPARE(FindHex(g, needle, 0), 2 * W - 3);
         QCOMPARE(fault.bytesRead(), 2 * W); // [W, 2W) and [2W, 3W)
+    }
+
+    // Sparse files: the search skips their holes and must find exactly what
+    // the plain scan finds. Each row is a layout of data (offset, length
+    // pairs; the rest is holes); the patterns are cut around the data's
+    // edges, so hits straddle hole edges with zeros at their start or end.
+    void sparseFilesAgreeWithThePlainScan_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QList<qint64>>("regions");
+        QTest::newRow("data from a window edge on") << 8 * W << QList<qint64>{W, 2 * W, 5 * W, K};
+        QTest::newRow("data across window edges")
+            << 8 * W << QList<qint64>{W - K, 2 * K, 3 * W - 3 * K, W + 5 * K};
+        QTest::newRow("one-byte data at block edges")
+            << 6 * W << QList<qint64>{2 * W + K - 1, 1, 3 * W, 1, 3 * W + 2 * K, 1, 5 * W + K - 1, 1};
+        // Holes of one block: the long patterns span a whole hole.
+        QTest::newRow("holes shorter than the patterns")
+            << 4 * W << QList<qint64>{W, K, W + 2 * K, K, W + 4 * K, 1, W + 6 * K - 1, 1};
+        QTest::newRow("ends in a hole, size off the block grain") << 5 * W + 123 << QList<qint64>{W, K};
+        QTest::newRow("first window all hole") << 6 * W << QList<qint64>{2 * W + K, K, 6 * W - K, K};
+        QTest::newRow("data up to an odd end") << 4 * W + 100 << QList<qint64>{4 * W - K, K + 100};
+        QTest::newRow("no data at all") << 3 * W << QList<qint64>{};
+    }
+    void sparseFilesAgreeWithThePlainScan()
+    {
+        QFETCH(qint64, size);
+        QFETCH(QList<qint64>, regions);
+        FaultDriver fault;
+        useDriver(fault.loader());
+        TempFiles t;
+        if (!t.makesHoles())
+            QSKIP("the temporary directory's file system keeps no holes");
+
+        const auto path = t.makeSparse("f", size);
+        Bytes image(size_t(size), 0);
+        int64_t dataBytes = 0;
+        for (qsizetype i = 0; i < regions.size(); i += 2) {
+            const Bytes d = nonZero(size_t(regions[i + 1]), uint32_t(i + 7));
+            writeAt(path, regions[i], d);
+            std::copy(d.begin(), d.end(), image.begin() + regions[i]);
+            dataBytes += regions[i + 1];
+        }
+        const auto cut = [&](int64_t from, int64_t to) {
+            from = std::clamp<int64_t>(from, 0, size);
+            to = std::clamp<int64_t>(to, from, size);
+            return Bytes(image.begin() + from, image.begin() + to);
+        };
+
+        struct Case {
+            Bytes needle;
+            int64_t start;
+        };
+        std::vector<Case> cases;
+        const Bytes absent{0x00, 0xF1, 0xE2, 0xD3, 0xC4, 0xB5, 0xA6, 0x00};
+        QCOMPARE(linearReference(image, absent, 0), none);
+        cases.push_back({absent, 0});
+        cases.push_back({Bytes{0, 0, 0}, W + 3}); // only zeros: read as ever
+        cases.push_back({Bytes{0}, W + 1});
+        cases.push_back({Bytes{0, 0, 0, 0, 1}, 0});
+        for (qsizetype i = 0; i < regions.size(); i += 2) {
+            const int64_t a = regions[i], b = a + regions[i + 1];
+            const int64_t next = i + 2 < regions.size() ? regions[i + 2] : size;
+            for (int64_t from : {int64_t(0), int64_t(a - K / 2), a - 1, a, b}) {
+                cases.push_back({cut(a - 3, a + 2), from});   // zeros, then data
+                cases.push_back({cut(b - 2, b + 3), from});   // data, then zeros
+                cases.push_back({cut(a - 2, b + 2), from});   // zeros around all of it
+                cases.push_back({cut(b - 3, next + 3), from}); // across the next hole
+                cases.push_back({cut(a - K - 5, a + 1), from}); // a block of zeros first
+            }
+        }
+
+        int64_t readForAbsent = -1;
+        for (int mode = 0; mode < 3; ++mode) {
+            for (size_t c = 0; c < cases.size(); ++c) {
+                const Case& k = cases[c];
+                if (k.needle.empty())
+                    continue;
+                const int64_t want = linearReference(image, k.needle, k.start);
+                File64 f(path, true);
+                fault.reset();
+                if (mode == 1)
+                    fault.fail("dataseek", 1, -1, true); // the file system cannot tell
+                else if (mode == 2)
+                    fault.fail("dataseek", 2, -1); // one answer missing
+                const QByteArray what = QByteArray("case ") + QByteArray::number(qulonglong(c)) + " mode "
+                                        + QByteArray::number(mode) + " from " + QByteArray::number(k.start);
+                QVERIFY2(FindHex(f, k.needle, k.start) == want, what.constData());
+                if (mode == 0 && c == 0)
+                    readForAbsent = fault.bytesRead();
+                // Long runs of zeros make the byte-by-byte scan quadratic.
+                if (mode == 0 && k.needle.size() <= 64)
+                    QVERIFY2(FindHexPlain(f, k.needle, k.start) == want, what.constData());
+            }
+        }
+        // The holes went unread: each piece of data costs at most a window
+        // and a block more than its length.
+        const int64_t pieces = regions.size() / 2;
+        QVERIFY2(readForAbsent <= dataBytes + pieces * (W + K), QByteArray::number(readForAbsent).constData());
+    }
+
+    // A tebibyte that is nearly all hole is searched at the speed of its
+    // three windows of data; the pump still runs after each long skip.
+    void hugeHolesAreSkippedAndPumped()
+    {
+        FaultDriver fault;
+        useDriver(fault.loader());
+        TempFiles t;
+        if (!t.makesHoles())
+            QSKIP("the temporary directory's file system keeps no holes");
+        const int64_t T = int64_t(1) << 40;
+        const auto path = t.makeSparse("huge", T);
+        writeAt(path, 0, nonZero(K, 1));
+        writeAt(path, T / 2, nonZero(K, 2));
+        const Bytes needle{0, 0, 0x42, 0x43, 0, 0}; // zeros on both sides
+        writeAt(path, T - K, Bytes{0x42, 0x43});
+        File64 f(path, true);
+        fault.reset();
+        std::vector<int64_t> seen;
+        const SearchPump record = [&](int64_t p) {
+            seen.push_back(p);
+            return true;
+        };
+        QCOMPARE(FindHex(f, needle, 0, record), T - K - 2);
+        QCOMPARE(seen, (std::vector<int64_t>{T / 2, T - K}));
+        QCOMPARE(fault.bytesRead(), W + K); // the first window came with the open
+        QCOMPARE(FindHex(f, needle, T - K - 1), none);
+
+        // Stopped in the pump after a skip, the search ends there.
+        QCOMPARE(FindHex(f, needle, 0, [](int64_t) { return false; }), FindCancelled);
     }
 
     void readFailuresPropagate_data()

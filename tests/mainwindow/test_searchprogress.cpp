@@ -4,7 +4,9 @@
 #include "storage/file64.h"
 #include "testfiles.h"
 
+#include <QAbstractButton>
 #include <QDialog>
+#include <QLabel>
 #include <QStatusBar>
 #include <QTimer>
 #include <QtTest>
@@ -29,24 +31,26 @@ private slots:
         {
             SearchProgress late(&bar, 0, 1000, 3600 * 1000);
             QVERIFY(late.pump()(500));
-            QCOMPARE(bar.currentMessage(), QString());
+            QCOMPARE(late.shownText(), QString());
+            QVERIFY(!late.stopButton());
         }
         {
             SearchProgress p(&bar, 1000, 3000, 0);
             const SearchPump pump = p.pump();
             QVERIFY(pump(2000));
-            QCOMPARE(bar.currentMessage(), SearchProgress::message(50));
-            QCOMPARE(bar.currentMessage(), QStringLiteral("Searching\u2026 50 %"));
+            QCOMPARE(p.shownText(), SearchProgress::message(50));
+            QCOMPARE(p.shownText(), QStringLiteral("Searching\u2026 50 % (Esc to stop)"));
             QVERIFY(pump(3000));
-            QCOMPARE(bar.currentMessage(), SearchProgress::message(100));
+            QCOMPARE(p.shownText(), SearchProgress::message(100));
         }
-        QCOMPARE(bar.currentMessage(), QString()); // cleared when the search ends
+        // Gone when the search ends.
+        QVERIFY(!bar.findChild<QLabel*>(QStringLiteral("searchProgressText")));
 
         // Huge offsets do not overflow the percentage.
         const int64_t top = std::numeric_limits<int64_t>::max();
         SearchProgress huge(&bar, 0, top, 0);
         QVERIFY(huge.pump()(top / 4 * 3));
-        QCOMPARE(bar.currentMessage(), SearchProgress::message(75));
+        QCOMPARE(huge.shownText(), SearchProgress::message(75));
     }
 
     void runsPendingEvents()
@@ -78,6 +82,42 @@ private slots:
         postEscape(&dialog);
         QCoreApplication::processEvents();
         QVERIFY(!dialog.isVisible());
+    }
+
+    // The progress shows with a Stop button right after its text; the
+    // button stops the search and goes with the progress, and the panels
+    // hidden meanwhile come back.
+    void stopButtonBesideTheText()
+    {
+        QWidget window;
+        window.resize(600, 60);
+        auto* bar = new QStatusBar(&window);
+        bar->setGeometry(0, 30, 600, 22);
+        auto* panel = new QLabel(QStringLiteral("panel"), bar);
+        bar->addWidget(panel);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        {
+            SearchProgress p(bar, 0, 100, 0);
+            const SearchPump pump = p.pump();
+            QVERIFY(pump(40));
+            QAbstractButton* stop = p.stopButton();
+            QVERIFY(stop);
+            QCOMPARE(stop->text(), QStringLiteral("Stop"));
+            auto* text = bar->findChild<QLabel*>(QStringLiteral("searchProgressText"));
+            QVERIFY(text);
+            QCOMPARE(text->text(), SearchProgress::message(40));
+            QTRY_VERIFY(stop->isVisible() && text->isVisible() && !panel->isVisible());
+            const QRect t = text->geometry(), b = stop->geometry();
+            QVERIFY(t.right() < b.left() && b.left() - t.right() < 30); // beside it
+            QVERIFY(text->width() >= text->sizeHint().width());          // not cut
+
+            QTimer::singleShot(0, [&] { QTest::mouseClick(stop, Qt::LeftButton); });
+            QVERIFY(!pump(50));
+            QVERIFY(p.cancelled());
+        }
+        QVERIFY(!bar->findChild<QAbstractButton*>());
+        QTRY_VERIFY(panel->isVisible());
     }
 
     void cancelSlot()
@@ -124,7 +164,7 @@ private slots:
         SearchProgress p(&bar, 0, size, 0);
         postEscape(&bar);
         QCOMPARE(FindHex(f, needle, 0, p.pump()), FindCancelled);
-        QVERIFY(bar.currentMessage().startsWith(QStringLiteral("Searching")));
+        QVERIFY(p.shownText().startsWith(QStringLiteral("Searching")));
 
         SearchProgress again(&bar, 0, size, 0);
         QCOMPARE(FindHex(f, needle, 0, again.pump()), 5500000);

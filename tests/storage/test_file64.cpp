@@ -367,6 +367,46 @@ private slots:
         QCOMPARE(drv_->calls("read"), 10); // the first window came with the open
         QCOMPARE(drv_->bytesRead(), size - W);
     }
+
+    // Where the next data lies, as the search asks before it reads a window:
+    // never past bytes the reader should see, and nothing skipped where the
+    // driver cannot tell.
+    void nextData()
+    {
+        TempFiles t;
+        if (!t.makesHoles())
+            QSKIP("the temporary directory's file system keeps no holes");
+        const int64_t M = int64_t(1) << 20;
+        const auto path = t.makeSparse("f", 4 * M);
+        writeAt(path, M, {7});
+        File64 f(path, false);
+        auto& imp = f.imp();
+        QCOMPARE(imp.nextData(0), M);
+        QCOMPARE(imp.nextData(M), M);
+        QCOMPARE(imp.nextData(2 * M), 4 * M); // only a hole follows
+        QCOMPARE(imp.nextData(4 * M), 4 * M);
+        QCOMPARE(imp.nextData(-3), -3);
+
+        // Data added behind the size measured at open lies beyond this file.
+        writeAt(path, 6 * M, {9});
+        QCOMPARE(imp.nextData(2 * M), 4 * M);
+
+        // Changed bytes not yet written back are data the disk lacks.
+        imp.writeByte(3 * M + 10, 0x55);
+        QCOMPARE(imp.windowStart(), 3 * M + 10);
+        imp.writeByte(3 * M + 20, 0x56);
+        QCOMPARE(imp.nextData(2 * M), 3 * M + 10);
+        QCOMPARE(imp.nextData(3 * M + 15), 3 * M + 15);
+        QCOMPARE(imp.nextData(3 * M + 21), 4 * M); // past the changes: a hole
+        imp.flush();
+        QCOMPARE(imp.nextData(2 * M), 3 * M); // now on disk, a block of data
+
+        // A failing driver answers nothing: the offset itself.
+        drv_->fail("dataseek", 1, -1);
+        QCOMPARE(imp.nextData(0), 0);
+        QCOMPARE(imp.nextData(0), M);
+        QVERIFY(imp.windowStart() == 3 * M + 10 && !imp.dirty()); // the window stayed
+    }
 };
 
 class TestMissingDriver : public QObject {

@@ -14,7 +14,8 @@ public:
 
     void reset();
     // The after-th next call of op ("open", "close", "read", "write", "seek",
-    // "commit") returns result; sticky: that call and every later one.
+    // "commit", "dataseek" for the seeks to data or holes) returns result;
+    // sticky: that call and every later one.
     void fail(const char* op, long long after, long long result, bool sticky = false);
     void writeLimit(unsigned bytesPerWrite);
     long long calls(const char* op);

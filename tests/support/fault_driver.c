@@ -1,5 +1,6 @@
 /* A driver for tests: the real POSIX calls, with counters and faults that a
  * test arms through the qvf_* controls. */
+#define _GNU_SOURCE /* SEEK_DATA, SEEK_HOLE */
 #define _FILE_OFFSET_BITS 64
 #include "qvru100.h"
 
@@ -10,7 +11,9 @@
 
 #define EXPORT __attribute__((visibility("default")))
 
-enum { OP_OPEN, OP_CLOSE, OP_READ, OP_WRITE, OP_SEEK, OP_COMMIT, OP_COUNT };
+/* "dataseek" counts and fails the seeks for data or holes (origins 3, 4);
+ * "seek" the others. */
+enum { OP_OPEN, OP_CLOSE, OP_READ, OP_WRITE, OP_SEEK, OP_COMMIT, OP_DATASEEK, OP_COUNT };
 
 static long long calls[OP_COUNT];
 static long long fail_at[OP_COUNT]; /* call number (from 1) that fails; 0 = none */
@@ -22,7 +25,7 @@ static int32_t last_open_flags = -1;
 
 static int op_index(const char *op)
 {
-    static const char *names[OP_COUNT] = {"open", "close", "read", "write", "seek", "commit"};
+    static const char *names[OP_COUNT] = {"open", "close", "read", "write", "seek", "commit", "dataseek"};
     for (int i = 0; i < OP_COUNT; ++i)
         if (strcmp(op, names[i]) == 0)
             return i;
@@ -109,6 +112,16 @@ EXPORT int32_t qv_write(int32_t h, const void *buf, uint32_t count)
 
 EXPORT int64_t qv_seek(int32_t h, int64_t offset, int32_t origin)
 {
+    if (origin == 3 || origin == 4) {
+        if (tick(OP_DATASEEK))
+            return fail_result[OP_DATASEEK];
+        off_t r = lseek(h - 1, (off_t)offset, origin == 3 ? SEEK_DATA : SEEK_HOLE);
+        if (r < 0 && origin == 3 && errno == ENXIO && offset >= 0) {
+            off_t end = lseek(h - 1, 0, SEEK_END);
+            return end > (off_t)offset ? (int64_t)end : -1;
+        }
+        return r < 0 ? -1 : (int64_t)r;
+    }
     if (tick(OP_SEEK))
         return fail_result[OP_SEEK];
     off_t r = lseek(h - 1, (off_t)offset, origin == 2 ? SEEK_END : SEEK_SET);

@@ -66,6 +66,21 @@ std::string TempFiles::makeHuge(const std::string& name, int64_t size)
     return q;
 }
 
+bool TempFiles::makesHoles()
+{
+    // One byte far into an empty file: a file system with holes reports the
+    // data no earlier than its block.
+    const int64_t at = int64_t(1) << 20;
+    const std::string p = makeSparse(".holes", 2 * at);
+    writeAt(p, at, {1});
+    const int fd = ::open(p.c_str(), O_RDONLY);
+    const off_t data = fd < 0 ? -1 : ::lseek(fd, 0, SEEK_DATA);
+    if (fd >= 0)
+        ::close(fd);
+    ::unlink(p.c_str());
+    return data > 0;
+}
+
 std::vector<uint8_t> readAt(const std::string& path, int64_t offset, size_t count)
 {
     std::vector<uint8_t> out(count);

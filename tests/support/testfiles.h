@@ -22,6 +22,9 @@ public:
     // Empty when no file system here takes it.
     std::string makeHuge(const std::string& name, int64_t size);
     std::string path(const std::string& name) const;
+    // Whether this directory's file system keeps holes in sparse files and
+    // tells where they are (SEEK_DATA); tests of hole skipping skip without.
+    bool makesHoles();
 
 private:
     QTemporaryDir dir_;
