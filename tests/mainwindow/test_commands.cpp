@@ -551,6 +551,7 @@ private slots:
 
     void openAndDropDuringASearchAreRefused()
     {
+        HolesUnknown holes;
         Window w;
         w.openSparse("huge", int64_t(2) << 30, 0, {});
         const auto small = w.files.make("small.bin", pattern(100));
