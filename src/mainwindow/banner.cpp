@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QTimer>
 #include <cerrno>
 #include <ctime>
@@ -132,10 +133,7 @@ void NewsBanner::DownloadBanner()
     if (downloading_)
         return;
     downloading_ = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{downloading_};
+    const auto reset = qScopeGuard([this] { downloading_ = false; });
 
     random_.seed(uint32_t(clock_()));
 

@@ -1,7 +1,6 @@
 #include "mainwindow/fform.h"
 
 #include "mainwindow/hexparse.h"
-#include "page/page_form.h"
 #include "util/codepage.h"
 #include "util/hextext.h"
 
@@ -125,7 +124,7 @@ void TFindForm::HexStringChange()
     QString shown;
     shown.reserve(qsizetype(bytes.size()));
     for (uint8_t b : bytes)
-        shown.append(TPageForm::IsPrintable(b) ? QV::util::charFromByte(b) : QChar(u'.'));
+        shown.append(QV::util::isPrintable(b) ? QV::util::charFromByte(b) : QChar(u'.'));
     TextEdit->setText(shown);
 }
 

@@ -16,6 +16,7 @@
 #include "util/hextext.h"
 #include "util/categorybuttons.h"
 #include "util/cellgrid.h"
+#include "util/failure.h"
 #include "util/uiseam.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
@@ -39,25 +41,10 @@
 #include <algorithm>
 #include <utility>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 std::string encodePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-// The file system's read-only attribute: no write permission bit at all, or
-// none for this user.
-bool readOnlyAttribute(const std::string& path)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return false;
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        return true;
-    return ::access(path.c_str(), W_OK) != 0;
-}
 
 // Files are only ever opened: a drop is taken as a copy, so the program they
 // come from never removes them as it would after a move.
@@ -211,7 +198,7 @@ void TVXForm::buildCommandBar()
     auto* bar = CategoryButtons1;
     auto add = [&](int cat, const char* caption, const char* hint, int icon, void (TVXForm::*handler)(),
                    QKeySequence key = {}) {
-        auto run = [this, handler] { VexApplication::runGuarded([this, handler] { (this->*handler)(); }); };
+        const auto run = QV::util::guardedSlot(this, handler);
         bar->addButton(cat, QString::fromLatin1(caption), QString::fromLatin1(hint), MainImageList.at(size_t(icon)),
                        run, key);
         // The window's own key, not the button's: it works wherever the focus
@@ -329,7 +316,7 @@ void TVXForm::openFile(const QString& path)
     const int index = FilePages->addTab(sheet.get(), name);
     QWidget* tab = sheet.release(); // the page control owns it now
     tab->setProperty("imageIndex", -1);
-    const bool readOnly = readOnlyAttribute(native);
+    const bool readOnly = QV::util::readOnlyAttribute(native);
     TPageForm* page = nullptr;
     try {
         try {
@@ -421,19 +408,14 @@ void TVXForm::CategoryButtons1Categories1Items1Click()
 void TVXForm::runSearch(TPageForm* page, int64_t start, bool disableTabs)
 {
     QV::util::CursorSwapper hourglass;
-    struct Guard {
-        TVXForm* form;
-        bool tabs;
-        ~Guard()
-        {
-            form->searching_ = false;
-            if (tabs)
-                form->FilePages->setEnabled(true);
-        }
-    } guard{this, disableTabs};
     searching_ = true;
     if (disableTabs)
         FilePages->setEnabled(false);
+    const auto restore = qScopeGuard([this, disableTabs] {
+        searching_ = false;
+        if (disableTabs)
+            FilePages->setEnabled(true);
+    });
     QPointer<TPageForm> alive(page);
     SearchProgress progress(StatusBar1, start, page->File.size());
     progress.watch(page);

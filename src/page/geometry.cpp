@@ -54,9 +54,11 @@ int64_t cellOffset(int64_t topOffset, int row, int column, int bytesPerRow)
 GridLayout layoutGrids(int panelWidth, int gridHeight, int w, int h)
 {
     GridLayout g;
-    g.bytesPerRow = (panelWidth - 8 - 18 * w) / (3 * w + 6) - 1;
+    // Before the page has its size there is no room at all; keep one byte a
+    // row and one row.
+    g.bytesPerRow = std::max((panelWidth - 8 - 18 * w) / (3 * w + 6) - 1, 1);
     g.rowHeight = h + 2;
-    g.rowCount = gridHeight / g.rowHeight - 1;
+    g.rowCount = std::max(gridHeight / g.rowHeight - 1, 1);
     g.addressWidth = 18 * w;
     g.hexCellWidth = 2 * w + 4;
     g.binWidth = 18 * w + (g.bytesPerRow + 1) * (2 * w + 4);

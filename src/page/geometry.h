@@ -19,7 +19,8 @@ struct GridLayout {
     int textCellWidth = 0; // columns 1..N of the text grid
 };
 
-// w, h: width of "W" and height of "WW" in the grids' font.
+// w, h: width of "W" and height of "WW" in the grids' font. At least one
+// byte a row and one row, however small the panel.
 GridLayout layoutGrids(int panelWidth, int gridHeight, int w, int h);
 
 struct ScrollBarState {

@@ -1,5 +1,6 @@
 #include "page/page_form.h"
 
+#include "page/page_constants.h"
 #include "util/cellgrid.h"
 #include "util/codepage.h"
 #include "util/hextext.h"
@@ -9,10 +10,7 @@
 
 using QV::util::CellGrid;
 
-bool TPageForm::IsPrintable(uint8_t b)
-{
-    return (b >= 0x20 && b <= 0x7E) || (b >= 0x80 && b <= 0xAF) || (b >= 0xE0 && b <= 0xFE);
-}
+bool TPageForm::IsPrintable(uint8_t b) { return QV::util::isPrintable(b); }
 
 QString TPageForm::CellText(int row, int column, bool hex)
 {
@@ -39,7 +37,7 @@ void TPageForm::DrawCell(QPainter& canvas, int column, int row, const QRect& rec
     const QPalette& pal = BinGrid->palette();
     QColor font;
     if (fixed) {
-        canvas.fillRect(rect, hex ? QColor(0xE0, 0xF0, 0xF0) : QColor(0xFF, 0xFF, 0xFF));
+        canvas.fillRect(rect, hex ? page::FixedCellColour : QColor(0xFF, 0xFF, 0xFF));
         font = hex ? QColor(0x00, 0x00, 0x80) : pal.color(QPalette::Text);
     } else if (CellOffset(row, column) == CursorOffset) {
         const QColor highlight = pal.color(QPalette::Highlight);

@@ -1,6 +1,7 @@
 #include "page/page_form.h"
 
 #include "page/inspector.h"
+#include "page/page_constants.h"
 #include "util/cellgrid.h"
 #include "util/error.h"
 #include "util/failure.h"
@@ -31,18 +32,6 @@ QFont gridFont()
     f.setBold(true);
     return f;
 }
-
-QToolButton* glyphButton(QWidget* parent, const char* icon, const char* tip)
-{
-    auto* b = new QToolButton(parent);
-    b->setAutoRaise(true);
-    b->setFixedSize(24, 22);
-    b->setIconSize(QSize(16, 16));
-    b->setIcon(QIcon(QString::fromLatin1(icon)));
-    b->setToolTip(QString::fromLatin1(tip));
-    return b;
-}
-
 
 } // namespace
 
@@ -76,7 +65,7 @@ TPageForm::TPageForm(QWidget* owner, bool readOnly, const std::string& path, QV:
     // Columns are at least as wide as designed and wide enough for their
     // texts in the grid's own font.
     DataSG->setColumnCount(2);
-    DataSG->setRowCount(22);
+    DataSG->setRowCount(page::InspectorGridRows);
     DataSG->setCellText(0, 0, QStringLiteral("Type"));
     DataSG->setCellText(0, 1, QStringLiteral("Value"));
     QStringList typeNames;
@@ -103,191 +92,6 @@ TPageForm::TPageForm(QWidget* owner, bool readOnly, const std::string& path, QV:
 }
 
 TPageForm::~TPageForm() = default;
-
-void TPageForm::buildComponents()
-{
-    auto* pageLayout = new QHBoxLayout(this);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    Panel1 = new QWidget(this);
-    pageLayout->addWidget(Panel1);
-    auto* panel1Layout = new QHBoxLayout(Panel1);
-    panel1Layout->setContentsMargins(0, 0, 0, 0);
-
-    Splitter3 = new QSplitter(Qt::Horizontal, Panel1);
-    Splitter3->setChildrenCollapsible(false);
-    panel1Layout->addWidget(Splitter3);
-
-    Panel3 = new QWidget(Splitter3);
-    Panel3->setMinimumSize(400, 300);
-    Panel2 = new QWidget(Splitter3);
-    Panel2->setMinimumWidth(200);
-    Panel2->setMaximumWidth(400);
-    Splitter3->addWidget(Panel3);
-    Splitter3->addWidget(Panel2);
-    Splitter3->setStretchFactor(0, 1);
-    Splitter3->setStretchFactor(1, 0);
-    Splitter3->setSizes({555, 254});
-
-    // The hex view: labels above, grids, and one scroll bar for the whole file.
-    auto* p3 = new QVBoxLayout(Panel3);
-    p3->setContentsMargins(0, 0, 0, 0);
-    p3->setSpacing(0);
-    Panel5 = new QWidget(Panel3);
-    Panel5->setFixedHeight(21);
-    p3->addWidget(Panel5);
-    QFont labelFont = font();
-    labelFont.setBold(true);
-    auto makeLabel = [&](const char* text) {
-        auto* l = new QLabel(QString::fromLatin1(text), Panel5);
-        l->setFont(labelFont);
-        l->setStyleSheet(QStringLiteral("color: #800000"));
-        l->adjustSize();
-        return l;
-    };
-    AddressLabel = makeLabel("ADDRESS");
-    AddressLabel->move(32, 4);
-    HexLabel = makeLabel("HEX");
-    HexLabel->move(200, 4);
-    TextLabel = makeLabel("TEXT");
-    TextLabel->move(400, 4);
-
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    p3->addLayout(row, 1);
-    Panel6 = new QWidget(Panel3);
-    row->addWidget(Panel6, 1);
-    ScrollBar1 = new QScrollBar(Qt::Vertical, Panel3);
-    ScrollBar1->setFixedWidth(17);
-    ScrollBar1->setRange(0, geometry::ScrollMax);
-    ScrollBar1->setFocusPolicy(Qt::NoFocus);
-    row->addWidget(ScrollBar1);
-    Panel6->installEventFilter(this);
-
-    BinGrid = new CellGrid(Panel6);
-    BinGrid->setObjectName(QStringLiteral("BinGrid"));
-    TextGrid = new CellGrid(Panel6);
-    TextGrid->setObjectName(QStringLiteral("TextGrid"));
-    for (CellGrid* g : {BinGrid, TextGrid}) {
-        g->drawCell = [this, g](QPainter& p, int col, int r, const QRect& rect, bool fixed) {
-            BinGridDrawCell(g, p, col, r, rect, fixed);
-        };
-        g->selectCell = [this, g](int col, int r) { return BinGridSelectCell(g, col, r); };
-        g->keyDown = [this, g](int key, Qt::KeyboardModifiers mods) { BinGridKeyDown(g, key, mods); };
-        g->wheel = [this](int rows) {
-            const auto code = rows > 0 ? geometry::ScrollCode::LineDown : geometry::ScrollCode::LineUp;
-            for (int i = 0; i < std::abs(rows); ++i)
-                ScrollBar1Scroll(code, ScrollBar1->sliderPosition());
-        };
-    }
-    BinGrid->keyPress = [this](QChar c) { BinGridKeyPress(BinGrid, c); };
-    TextGrid->keyPress = [this](QChar c) { TextGridKeyPress(TextGrid, c); };
-
-    connect(ScrollBar1, &QScrollBar::actionTriggered, this, [this](int action) {
-        using geometry::ScrollCode;
-        ScrollCode code = ScrollCode::EndScroll;
-        switch (action) {
-        case QAbstractSlider::SliderSingleStepSub:
-            code = ScrollCode::LineUp;
-            break;
-        case QAbstractSlider::SliderSingleStepAdd:
-            code = ScrollCode::LineDown;
-            break;
-        case QAbstractSlider::SliderPageStepSub:
-            code = ScrollCode::PageUp;
-            break;
-        case QAbstractSlider::SliderPageStepAdd:
-            code = ScrollCode::PageDown;
-            break;
-        case QAbstractSlider::SliderToMinimum:
-            code = ScrollCode::Top;
-            break;
-        case QAbstractSlider::SliderToMaximum:
-            code = ScrollCode::Bottom;
-            break;
-        case QAbstractSlider::SliderMove:
-            code = ScrollCode::ThumbTrack;
-            thumbMoved_ = thumbMoved_ || ScrollBar1->isSliderDown();
-            break;
-        default:
-            return;
-        }
-        QV::util::runGuarded([&] { ScrollBar1Scroll(code, ScrollBar1->sliderPosition()); });
-    });
-    connect(ScrollBar1, &QScrollBar::sliderPressed, this, [this] { thumbMoved_ = false; });
-    // The thumb stays where the user let it go until this runs, so the
-    // release takes that place; a click on the thumb alone moves nothing.
-    connect(ScrollBar1, &QScrollBar::sliderReleased, this, [this] {
-        const auto code = thumbMoved_ ? geometry::ScrollCode::ThumbPosition : geometry::ScrollCode::EndScroll;
-        thumbMoved_ = false;
-        QV::util::runGuarded([&] { ScrollBar1Scroll(code, ScrollBar1->sliderPosition()); });
-    });
-    // Moves that are no action of the bar (its menu's "Scroll here", or an
-    // edge set directly) reach the view too; the thumb's own placing does not.
-    connect(ScrollBar1, &QScrollBar::valueChanged, this, [this](int value) {
-        if (value == shownThumb_)
-            return;
-        using geometry::ScrollCode;
-        const ScrollCode code = value == ScrollBar1->minimum()   ? ScrollCode::Top
-                                : value == ScrollBar1->maximum() ? ScrollCode::Bottom
-                                                                 : ScrollCode::ThumbPosition;
-        QV::util::runGuarded([&] { ScrollBar1Scroll(code, value); });
-    });
-
-    // The side sheets: data inspector and pending edits.
-    auto* p2 = new QVBoxLayout(Panel2);
-    p2->setContentsMargins(0, 0, 0, 0);
-    PageControl2 = new QTabWidget(Panel2);
-    p2->addWidget(PageControl2);
-    CommonTypesSheet = new QWidget;
-    auto* ct = new QVBoxLayout(CommonTypesSheet);
-    ct->setContentsMargins(0, 0, 0, 0);
-    DataSG = new StringGrid(22, 2, true, CommonTypesSheet);
-    DataSG->setObjectName(QStringLiteral("DataSG"));
-    DataSG->setDefaultRowHeight(16);
-    DataSG->setFixedColour(QColor(224, 240, 240));
-    DataSG->setStyleSheet(QStringLiteral("QTableView { color: #000080; }"));
-    ct->addWidget(DataSG);
-    PageControl2->addTab(CommonTypesSheet, QStringLiteral("Common Types"));
-
-    EditsSheet = new QWidget;
-    auto* es = new QVBoxLayout(EditsSheet);
-    es->setContentsMargins(0, 0, 0, 0);
-    es->setSpacing(0);
-    Panel4 = new QWidget(EditsSheet);
-    auto* p4 = new QHBoxLayout(Panel4);
-    p4->setContentsMargins(2, 2, 2, 2);
-    p4->setSpacing(2);
-    CommitBtn = glyphButton(Panel4, ":/icons/commit.svg", "commit changes");
-    DeleteAllBtn = glyphButton(Panel4, ":/icons/deleteall.svg", "delete all");
-    GotoBtn = glyphButton(Panel4, ":/icons/gotoedit.svg", "go to selected address");
-    DeleteRowBtn = glyphButton(Panel4, ":/icons/deleterow.svg", "delete row");
-    for (auto* b : {CommitBtn, DeleteAllBtn, GotoBtn, DeleteRowBtn})
-        p4->addWidget(b);
-    p4->addStretch(1);
-    es->addWidget(Panel4);
-    EditGrid = new StringGrid(2, 3, false, EditsSheet);
-    EditGrid->setObjectName(QStringLiteral("EditGrid"));
-    EditGrid->setDefaultRowHeight(16);
-    EditGrid->setFixedColour(QColor(0xE0, 0xF0, 0xF0));
-    EditGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    EditGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    es->addWidget(EditGrid, 1);
-    PageControl2->addTab(EditsSheet, QStringLiteral("Edits"));
-    PageControl2->setCurrentWidget(CommonTypesSheet);
-
-    auto guarded = [this](void (TPageForm::*handler)()) {
-        return [this, handler] { QV::util::runGuarded([this, handler] { (this->*handler)(); }); };
-    };
-    connect(CommitBtn, &QToolButton::clicked, this, guarded(&TPageForm::CommitBtnClick));
-    connect(DeleteAllBtn, &QToolButton::clicked, this, guarded(&TPageForm::DeleteAllBtnClick));
-    connect(GotoBtn, &QToolButton::clicked, this, guarded(&TPageForm::GotoBtnClick));
-    connect(DeleteRowBtn, &QToolButton::clicked, this, guarded(&TPageForm::DeleteRowBtnClick));
-    connect(PageControl2, &QTabWidget::currentChanged, this, [this](int) {
-        if (editsSheetShowing())
-            QV::util::runGuarded([this] { EditsSheetShow(); });
-    });
-}
 
 bool TPageForm::eventFilter(QObject* watched, QEvent* event)
 {
@@ -317,10 +121,7 @@ void TPageForm::LayoutGrids()
     const QFontMetrics fm(f);
     const int w = fm.horizontalAdvance(QLatin1Char('W'));
     const int h = fm.boundingRect(QStringLiteral("WW")).height();
-    auto g = geometry::layoutGrids(Panel6->width(), Panel6->height(), w, h);
-    // Before the page has its size there is no room at all; keep one byte a row.
-    g.bytesPerRow = std::max(g.bytesPerRow, 1);
-    g.rowCount = std::max(g.rowCount, 1);
+    const auto g = geometry::layoutGrids(Panel6->width(), Panel6->height(), w, h);
 
     BinGrid->setDefaultRowHeight(g.rowHeight);
     BinGrid->setColCount(g.bytesPerRow + 1);
@@ -328,8 +129,7 @@ void TPageForm::LayoutGrids()
     BinGrid->setColWidth(0, g.addressWidth);
     for (int c = 1; c <= g.bytesPerRow; ++c)
         BinGrid->setColWidth(c, g.hexCellWidth);
-    const int binWidth = 18 * w + (g.bytesPerRow + 1) * (2 * w + 4);
-    BinGrid->setGeometry(0, 0, binWidth, Panel6->height());
+    BinGrid->setGeometry(0, 0, g.binWidth, Panel6->height());
 
     TextGrid->setDefaultRowHeight(g.rowHeight);
     TextGrid->setRowCount(g.rowCount);
@@ -337,7 +137,7 @@ void TPageForm::LayoutGrids()
     TextGrid->setColWidth(0, g.textFixedWidth);
     for (int c = 1; c <= g.bytesPerRow; ++c)
         TextGrid->setColWidth(c, g.textCellWidth);
-    TextGrid->setGeometry(binWidth, 0, std::max(Panel6->width() - binWidth, 0), Panel6->height());
+    TextGrid->setGeometry(g.binWidth, 0, std::max(Panel6->width() - g.binWidth, 0), Panel6->height());
 
     HexLabel->move(BinGrid->x() + BinGrid->width() / 2, HexLabel->y());
     TextLabel->move(TextGrid->x() + TextGrid->width() / 2 - TextLabel->width() / 2, TextLabel->y());

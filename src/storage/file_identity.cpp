@@ -53,6 +53,16 @@ int64_t querySize(const std::string& path)
     return size;
 }
 
+bool readOnlyAttribute(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return true;
+    return ::access(path.c_str(), W_OK) != 0;
+}
+
 std::string systemReason(int errnum)
 {
     if (errnum == 0)

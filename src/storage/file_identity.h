@@ -27,6 +27,10 @@ std::string changeSinceOpen(const FileIdentity& opened, int64_t openedSize, cons
 // blocks and never takes a controlling terminal.
 int64_t querySize(const std::string& path);
 
+// The file system's read-only attribute: no write permission bit at all, or
+// none for this user (which also covers root).
+bool readOnlyAttribute(const std::string& path);
+
 // The system's reason for an error number, or a note that none was given.
 std::string systemReason(int errnum);
 

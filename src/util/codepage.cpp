@@ -51,4 +51,9 @@ QString fromCodePage(const std::string& bytes)
     return out;
 }
 
+bool isPrintable(uint8_t b)
+{
+    return (b >= 0x20 && b <= 0x7E) || (b >= 0x80 && b <= 0xAF) || (b >= 0xE0 && b <= 0xFE);
+}
+
 } // namespace QV::util

@@ -21,4 +21,12 @@ void showFailure(const QString& text);
 // frames skips their clean-up.
 void runGuarded(const std::function<void()>& handler);
 
+// A slot that runs receiver's handler guarded as above: what buttons,
+// shortcuts and tabs connect to.
+template <class T>
+auto guardedSlot(T* receiver, void (T::*handler)())
+{
+    return [receiver, handler] { runGuarded([receiver, handler] { (receiver->*handler)(); }); };
+}
+
 } // namespace QV::util

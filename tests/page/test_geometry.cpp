@@ -46,6 +46,8 @@ private slots:
         // Not rounded to a power of two.
         QTest::newRow("w 8, wide panel") << 1000 << 170 << 8 << 16 << 27 << 8 << 144 + 28 * 20;
         QTest::newRow("row count truncates") << 535 << 15 * 16 + 15 << 7 << 14 << 13 << 14 << 378;
+        // Before the page has its size: one byte a row, one row.
+        QTest::newRow("no room yet") << 0 << 0 << 7 << 14 << 1 << 1 << 126 + 2 * 18;
     }
     void layoutOfAGivenWidth()
     {
