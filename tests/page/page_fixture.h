@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QImage>
+#include <QTableWidget>
 #include <QTest>
 #include <QVBoxLayout>
 #include <functional>
@@ -19,6 +20,15 @@
 #include <vector>
 
 namespace testsupport {
+
+// The text of a side grid's cell; empty where the cell holds nothing.
+inline QString cell(QTableWidget* g, int row, int col)
+{
+    return g->item(row, col) ? g->item(row, col)->text() : QString();
+}
+
+// A byte as the grids show it: two upper-case hex digits.
+inline QString hex2(int b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper(); }
 
 // A page's pending edits as a plain map, and a file's bytes with edits applied.
 using Edits = std::map<int64_t, uint8_t>;

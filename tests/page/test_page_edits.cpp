@@ -17,10 +17,6 @@ using namespace testsupport;
 
 namespace {
 
-QString cell(QTableWidget* g, int row, int col) { return g->item(row, col) ? g->item(row, col)->text() : QString(); }
-
-QString hex2(int b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper(); }
-
 // Types a byte in the hex grid at an offset.
 void typeByte(TPageForm* p, int64_t offset, uint8_t value)
 {

@@ -104,10 +104,6 @@ struct Model {
     }
 };
 
-QString cell(QTableWidget* g, int row, int col) { return g->item(row, col) ? g->item(row, col)->text() : QString(); }
-
-QString hex2(int b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper(); }
-
 } // namespace
 
 class PageModelTest : public QObject {

@@ -12,8 +12,6 @@ using namespace testsupport;
 
 namespace {
 
-QString cell(QTableWidget* g, int row, int col) { return g->item(row, col) ? g->item(row, col)->text() : QString(); }
-
 // A page over eight 0x41 bytes, the cursor on byte 2 of one of its grids.
 struct OnByteTwo {
     TempFiles files;
