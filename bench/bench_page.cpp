@@ -441,8 +441,8 @@ int runAll(int argc, char** argv)
             plain.push_back(seconds(t0));
         }
         const double g = median(grab), r = median(render), d = median(plain);
-        std::fprintf(stderr, "  %zu cells: grab %.2f ms, RenderView %.2f ms, direct %.2f ms\n", cells.size(),
-                     g * 1e3, r * 1e3, d * 1e3);
+        std::fprintf(stderr, "  %zu cells: grab %.2f ms, RenderView %.2f ms, direct %.2f ms\n", cells.size(), g * 1e3,
+                     r * 1e3, d * 1e3);
         rows.push_back({"full repaint 1920 x 1080 (grab) / direct QPainter", g / d, "<= 1.5", g / d <= 1.5});
         rows.push_back({"RenderView 1920 x 1080 / direct QPainter", r / d, "<= 1.5", r / d <= 1.5});
         delete page;

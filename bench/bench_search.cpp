@@ -109,7 +109,7 @@ bool makeSparseImage(const std::string& path, const std::vector<uint8_t>& piece)
 
 int64_t allocatedBytes(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::stat(path.c_str(), &st) == 0 ? int64_t(st.st_blocks) * 512 : -1;
 }
 
@@ -120,8 +120,7 @@ void warm(const std::string& path)
     if (fd < 0)
         return;
     std::vector<char> buf(1 << 20);
-    while (::read(fd, buf.data(), buf.size()) > 0) {
-    }
+    while (::read(fd, buf.data(), buf.size()) > 0) { }
     ::close(fd);
 }
 
@@ -184,9 +183,10 @@ int main(int argc, char** argv)
                 QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
                 env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
                 p.setProcessEnvironment(env);
-                p.start(grep, {QStringLiteral("-c"), QStringLiteral("-F"),
-                               QString::fromLatin1(reinterpret_cast<const char*>(needle.data()), 8),
-                               QString::fromStdString(path)});
+                p.start(grep,
+                        {QStringLiteral("-c"), QStringLiteral("-F"),
+                         QString::fromLatin1(reinterpret_cast<const char*>(needle.data()), 8),
+                         QString::fromStdString(path)});
                 p.waitForFinished(-1);
                 ok = ok && p.readAllStandardOutput().trimmed() == "0";
             },
@@ -226,9 +226,10 @@ int main(int argc, char** argv)
         const auto runDd = [&](int64_t count) {
             for (int64_t mib : SparseImage::Places) {
                 QProcess p;
-                p.start(dd, {QStringLiteral("if=") + QString::fromStdString(sparse), QStringLiteral("of=/dev/null"),
-                             QStringLiteral("bs=1M"), QStringLiteral("skip=%1").arg(mib),
-                             QStringLiteral("count=%1").arg(count), QStringLiteral("status=none")});
+                p.start(dd,
+                        {QStringLiteral("if=") + QString::fromStdString(sparse), QStringLiteral("of=/dev/null"),
+                         QStringLiteral("bs=1M"), QStringLiteral("skip=%1").arg(mib),
+                         QStringLiteral("count=%1").arg(count), QStringLiteral("status=none")});
                 p.waitForFinished(-1);
                 agree = agree && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
             }
@@ -240,7 +241,7 @@ int main(int argc, char** argv)
                       runDd(SparseImage::Piece >> 20);
                   },
                   3)
-              - tStart;
+            - tStart;
         if (!agree) {
             std::fprintf(stderr, "sparse search found the needle or dd failed\n");
             tSparse = tDd = 0;
@@ -252,8 +253,8 @@ int main(int argc, char** argv)
         std::vector<bench::Row> rows{
             {"search, FindHex / memmem (bytes per second)", tMem / tFast, ">= 0.5", tMem / tFast >= 0.5}};
         if (tGrep > 0)
-            rows.push_back({"search, FindHex / grep -F (bytes per second)", tGrep / tFast, ">= 0.8",
-                            tGrep / tFast >= 0.8});
+            rows.push_back(
+                {"search, FindHex / grep -F (bytes per second)", tGrep / tFast, ">= 0.8", tGrep / tFast >= 0.8});
         rows.push_back({"search, plain byte-by-byte scan / memmem", tMem / tPlain, "-", true, 3, false});
         if (tDd > 0)
             rows.push_back({"search of a fresh 64 GiB sparse file, FindHex / dd of its 64 MiB data (time)",
@@ -265,9 +266,8 @@ int main(int argc, char** argv)
     const double gb = double(size_t(mib) << 20) / 1e9;
     std::printf("absent 8-byte pattern, %ld MiB file in the page cache\n\n", mib);
     std::printf("%-28s %9s %9s %12s\n", "method", "seconds", "GB/s", "vs memmem");
-    auto row = [&](const char* name, double t) {
-        std::printf("%-28s %9.3f %9.2f %12.2f\n", name, t, gb / t, tMem / t);
-    };
+    auto row
+        = [&](const char* name, double t) { std::printf("%-28s %9.3f %9.2f %12.2f\n", name, t, gb / t, tMem / t); };
     row("memmem, bytes in memory", tMem);
     row("FindHex, windowed file", tFast);
     row("FindHexPlain, byte by byte", tPlain);

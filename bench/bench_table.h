@@ -32,7 +32,9 @@ inline void printRows(const std::vector<Row>& rows, bool tabbed)
     if (tabbed) {
         for (const Row& r : rows)
             std::printf("%s\t%.*f\t%s\t%s\n", r.figure.c_str(), r.digits, r.ratio, r.goal.c_str(),
-                        !r.hasGoal ? "reference" : r.met ? "met" : "missed");
+                        !r.hasGoal  ? "reference"
+                            : r.met ? "met"
+                                    : "missed");
         std::fflush(stdout);
         return;
     }
@@ -42,7 +44,9 @@ inline void printRows(const std::vector<Row>& rows, bool tabbed)
     std::printf("%-*s  %10s  %-22s  %s\n", int(width), "figure", "ratio", "goal", "result");
     for (const Row& r : rows)
         std::printf("%-*s  %10.*f  %-22s  %s\n", int(width), r.figure.c_str(), r.digits, r.ratio, r.goal.c_str(),
-                    !r.hasGoal ? "reference" : r.met ? "met" : "missed");
+                    !r.hasGoal  ? "reference"
+                        : r.met ? "met"
+                                : "missed");
     std::fflush(stdout);
 }
 

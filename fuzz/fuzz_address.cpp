@@ -1,8 +1,8 @@
 // ParseHexAddress and ParseDecAddress on arbitrary text, against a reading
 // that accumulates in 128 bits and refuses anything above 2^64 - 1.
 #include "check.h"
-#include "text_readings.h"
 #include "mainwindow/hexparse.h"
+#include "text_readings.h"
 
 #include <QString>
 

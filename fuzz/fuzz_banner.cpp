@@ -24,7 +24,7 @@ std::string withoutCrLf(const std::string& bytes)
 
 void checkLines(const std::string& text)
 {
-    const std::vector<std::string> lines = banner::splitLines(text);
+    const std::vector<std::string> lines = QV::banner::splitLines(text);
     FUZZ_CHECK(lines.empty() == text.empty(), "%zu lines of %zu bytes", lines.size(), text.size());
     // Every break as one LF, the last one dropped: the lines joined by LF.
     std::string normal = withoutCrLf(text);
@@ -43,9 +43,9 @@ void checkLines(const std::string& text)
     FUZZ_CHECK(joined == normal, "lines do not give the text back");
 }
 
-void checkWrap(const std::string& segment, const banner::BannerTexts& texts)
+void checkWrap(const std::string& segment, const QV::banner::BannerTexts& texts)
 {
-    const std::string out = banner::wrapSegment(segment, texts.opening, texts.closing);
+    const std::string out = QV::banner::wrapSegment(segment, texts.opening, texts.closing);
     const std::string head = texts.opening + "\r\n";
     const std::string tail = texts.closing + "\r\n";
     FUZZ_CHECK(out.size() >= head.size() + tail.size(), "wrapped text too short");
@@ -62,12 +62,12 @@ void checkWrap(const std::string& segment, const banner::BannerTexts& texts)
             FUZZ_CHECK(i > 0 && out[i - 1] == '\r', "lone LF at %zu", i);
         }
     }
-    FUZZ_CHECK(breaks == banner::splitLines(segment).size() + 2, "%zu breaks", breaks);
+    FUZZ_CHECK(breaks == QV::banner::splitLines(segment).size() + 2, "%zu breaks", breaks);
 }
 
 void checkSegments(const std::string& content, const std::string& start, const std::string& end, bool standard)
 {
-    const std::vector<std::string> segments = banner::cutBannerSegments(content, start, end);
+    const std::vector<std::string> segments = QV::banner::cutBannerSegments(content, start, end);
     const size_t first = content.find(start);
     if (first == std::string::npos) {
         FUZZ_CHECK(segments.empty(), "%zu segments without a start marker", segments.size());
@@ -83,7 +83,8 @@ void checkSegments(const std::string& content, const std::string& start, const s
         // the marker; the program's markers do not.
         if (standard)
             FUZZ_CHECK(s.compare(0, start.size(), start) == 0, "segment %zu does not begin with the start marker", i);
-        FUZZ_CHECK(content.compare(at, banner::EndMarkerLength, end) != 0, "segment %zu begins at the end marker", i);
+        FUZZ_CHECK(content.compare(at, QV::banner::EndMarkerLength, end) != 0, "segment %zu begins at the end marker",
+                   i);
         // The next start marker at or after 4 characters in begins the next segment.
         if (!start.empty())
             FUZZ_CHECK(s.find(start, 4) == std::string::npos, "segment %zu runs over a start marker", i);
@@ -93,7 +94,8 @@ void checkSegments(const std::string& content, const std::string& start, const s
     // followed by the end marker, which no segment holds.
     if (at < content.size() || segments.empty()) {
         FUZZ_CHECK(content.compare(at, start.size(), start) == 0, "the scan stopped at %zu, not at a start marker", at);
-        FUZZ_CHECK(content.compare(at, banner::EndMarkerLength, end) == 0, "the scan stopped at %zu, not at the end marker", at);
+        FUZZ_CHECK(content.compare(at, QV::banner::EndMarkerLength, end) == 0,
+                   "the scan stopped at %zu, not at the end marker", at);
     }
     if (standard) {
         // These markers cannot overlap themselves, so every start marker up to
@@ -112,7 +114,7 @@ void checkSegments(const std::string& content, const std::string& start, const s
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider in(data, size);
-    static const banner::BannerTexts standardTexts = banner::BannerTexts::standard();
+    static const QV::banner::BannerTexts standardTexts = QV::banner::BannerTexts::standard();
     const bool standard = in.ConsumeBool();
     std::string start = standardTexts.startMarker;
     std::string end = standardTexts.endMarker;
@@ -122,13 +124,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const std::string bytes = in.ConsumeRemainingBytesAsString();
 
-    const std::string content = banner::textModeContent(bytes);
+    const std::string content = QV::banner::textModeContent(bytes);
     FUZZ_CHECK(content == withoutCrLf(bytes), "text mode did not turn each CR LF into LF");
 
     checkLines(bytes);
     checkSegments(content, start, end, standard);
     if (standard)
-        for (const std::string& segment : banner::cutBannerSegments(content, start, end)) {
+        for (const std::string& segment : QV::banner::cutBannerSegments(content, start, end)) {
             checkLines(segment);
             checkWrap(segment, standardTexts);
         }

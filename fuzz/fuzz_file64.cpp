@@ -177,8 +177,8 @@ int64_t pickSize(FuzzedDataProvider& in)
     case 0:
         return in.ConsumeIntegralInRange<int64_t>(0, 300);
     case 1: // a few windows, give or take a byte or two
-        return std::max<int64_t>(0, in.ConsumeIntegralInRange<int64_t>(1, 3) * Window
-                                        + in.ConsumeIntegralInRange<int64_t>(-2, 2));
+        return std::max<int64_t>(
+            0, in.ConsumeIntegralInRange<int64_t>(1, 3) * Window + in.ConsumeIntegralInRange<int64_t>(-2, 2));
     default:
         return in.ConsumeIntegralInRange<int64_t>(0, 200000);
     }

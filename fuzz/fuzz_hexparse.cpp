@@ -1,8 +1,8 @@
 // ParseHexString on arbitrary text, read from the input as UTF-8, as
 // Latin-1 and as raw UTF-16 (lone surrogates included).
 #include "check.h"
-#include "text_readings.h"
 #include "mainwindow/hexparse.h"
+#include "text_readings.h"
 
 #include <QString>
 
@@ -46,12 +46,10 @@ void check(const QString& text)
     const std::vector<uint8_t> bytes = ParseHexString(text);
     const Expected e = expect(text);
     const bool empty = !e.valid || e.digits.empty();
-    FUZZ_CHECK(bytes.empty() == empty, "valid=%d digits=%zu result=%zu", int(e.valid), e.digits.size(),
-               bytes.size());
+    FUZZ_CHECK(bytes.empty() == empty, "valid=%d digits=%zu result=%zu", int(e.valid), e.digits.size(), bytes.size());
     if (empty)
         return;
-    FUZZ_CHECK(bytes.size() == (e.digits.size() + 1) / 2, "digits=%zu result=%zu", e.digits.size(),
-               bytes.size());
+    FUZZ_CHECK(bytes.size() == (e.digits.size() + 1) / 2, "digits=%zu result=%zu", e.digits.size(), bytes.size());
     // Written back as hex, the bytes are the digits with a 0 in front of an
     // odd count.
     static const char Hex[] = "0123456789ABCDEF";

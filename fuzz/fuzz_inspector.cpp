@@ -38,9 +38,9 @@ constexpr Zone Zones[] = {
     {"<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", -37800, 1800},
 };
 
-inspector::Regional regional()
+QV::inspector::Regional regional()
 {
-    inspector::Regional r;
+    QV::inspector::Regional r;
     r.decimalSeparator = QStringLiteral(".");
     r.shortDateFormat = QStringLiteral("yyyy-MM-dd");
     r.longTimeFormat = QStringLiteral("HH:mm:ss");
@@ -116,13 +116,13 @@ void checkFloatText(const std::string& text, double value, bool nan, bool signal
     }
 }
 
-void checkFloats(uint32_t u32, uint64_t u64, const inspector::Regional& r)
+void checkFloats(uint32_t u32, uint64_t u64, const QV::inspector::Regional& r)
 {
     const bool nan32 = ((u32 >> 23) & 0xFF) == 0xFF && (u32 & 0x7FFFFF) != 0;
-    checkFloatText(str(inspector::formatFloat32(u32, r)), double(std::bit_cast<float>(u32)), nan32,
+    checkFloatText(str(QV::inspector::formatFloat32(u32, r)), double(std::bit_cast<float>(u32)), nan32,
                    (u32 & 0x400000) == 0);
     const bool nan64 = ((u64 >> 52) & 0x7FF) == 0x7FF && (u64 & ((uint64_t(1) << 52) - 1)) != 0;
-    checkFloatText(str(inspector::formatFloat64(u64, r)), std::bit_cast<double>(u64), nan64,
+    checkFloatText(str(QV::inspector::formatFloat64(u64, r)), std::bit_cast<double>(u64), nan64,
                    (u64 & (uint64_t(1) << 51)) == 0);
 }
 
@@ -140,24 +140,24 @@ std::string dateText(int y, unsigned m, unsigned d, int hh, int mm, int ss)
     return s;
 }
 
-void checkFileDate(uint32_t v, const inspector::Regional& r)
+void checkFileDate(uint32_t v, const QV::inspector::Regional& r)
 {
-    const std::string text = str(inspector::fileDateText(v, r));
+    const std::string text = str(QV::inspector::fileDateText(v, r));
     const unsigned date = v >> 16, time = v & 0xFFFF;
     const int year = int(date >> 9) + 1980;
     const unsigned month = (date >> 5) & 15, day = date & 31;
     const int hh = int(time >> 11), mm = int((time >> 5) & 63), ss = int(time & 31) * 2;
-    const bool valid = chr::year_month_day(chr::year(year), chr::month(month), chr::day(day)).ok() && hh < 24
-        && mm < 60 && ss < 60;
+    const bool valid
+        = chr::year_month_day(chr::year(year), chr::month(month), chr::day(day)).ok() && hh < 24 && mm < 60 && ss < 60;
     const std::string want = valid ? dateText(year, month, day, hh, mm, ss) : "invalid";
     FUZZ_CHECK(text == want, "File Date %08X: got %s, want %s", v, text.c_str(), want.c_str());
 }
 
 const chr::sys_days DayZero = chr::sys_days(chr::year(1899) / 12 / 30);
 
-void checkDateTime(double d, const inspector::Regional& r)
+void checkDateTime(double d, const QV::inspector::Regional& r)
 {
-    const std::string text = str(inspector::dateTimeText(d, r));
+    const std::string text = str(QV::inspector::dateTimeText(d, r));
     if (!std::isfinite(d)) {
         FUZZ_CHECK(text == "invalid", "%g shows %s", d, text.c_str());
         return;
@@ -184,8 +184,7 @@ void checkDateTime(double d, const inspector::Regional& r)
 }
 
 const char* const DayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char* const MonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const MonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // The text of local seconds since 1970, worked out on the civil calendar.
 std::string cTimeText(int64_t local)
@@ -195,16 +194,15 @@ std::string cTimeText(int64_t local)
     const chr::year_month_day ymd(day);
     const chr::hh_mm_ss hms(tp - day);
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%s %s %02u %02d:%02d:%02d %4d\n",
-                  DayNames[chr::weekday(day).c_encoding()], MonthNames[unsigned(ymd.month()) - 1],
-                  unsigned(ymd.day()), int(hms.hours().count()), int(hms.minutes().count()),
-                  int(hms.seconds().count()), int(ymd.year()));
+    std::snprintf(buf, sizeof buf, "%s %s %02u %02d:%02d:%02d %4d\n", DayNames[chr::weekday(day).c_encoding()],
+                  MonthNames[unsigned(ymd.month()) - 1], unsigned(ymd.day()), int(hms.hours().count()),
+                  int(hms.minutes().count()), int(hms.seconds().count()), int(ymd.year()));
     return buf;
 }
 
 void checkTimeT(int32_t t, const Zone& zone)
 {
-    const std::string text = str(inspector::timeTText(t));
+    const std::string text = str(QV::inspector::timeTText(t));
     if (int64_t(t) < zone.west) {
         FUZZ_CHECK(text.empty(), "time_t %d in %s: %s", t, zone.tz, text.c_str());
         return;
@@ -216,20 +214,19 @@ void checkTimeT(int32_t t, const Zone& zone)
         return;
     }
     // With daylight saving the text is standard time or standard time plus the shift.
-    FUZZ_CHECK(text == cTimeText(standard) || text == cTimeText(standard + zone.dstShift),
-               "time_t %d in %s: %s", t, zone.tz, text.c_str());
+    FUZZ_CHECK(text == cTimeText(standard) || text == cTimeText(standard + zone.dstShift), "time_t %d in %s: %s", t,
+               zone.tz, text.c_str());
 }
 
 // --- the table ----------------------------------------------------------------------
 
-void checkRows(const inspector::Sample& s, const inspector::Regional& r)
+void checkRows(const QV::inspector::Sample& s, const QV::inspector::Regional& r)
 {
-    const auto rows = inspector::rows(s, r);
-    static const char* const Types[] = {"bin8", "int8", "uint8", "int16", "uint16", "int32", "uint32",
-                                        "int64", "uint64", "float", "double", "time_t", "DateTime",
-                                        "File Date", "RGB 5:5:5", "RGB 5:6:5", "RGB24", "RGBA", "RGB32",
-                                        "Point16", "Point32"};
-    for (int i = 0; i < inspector::RowCount; ++i)
+    const auto rows = QV::inspector::rows(s, r);
+    static const char* const Types[] = {"bin8",      "int8",      "uint8", "int16",  "uint16", "int32",    "uint32",
+                                        "int64",     "uint64",    "float", "double", "time_t", "DateTime", "File Date",
+                                        "RGB 5:5:5", "RGB 5:6:5", "RGB24", "RGBA",   "RGB32",  "Point16",  "Point32"};
+    for (int i = 0; i < QV::inspector::RowCount; ++i)
         FUZZ_CHECK(str(rows[size_t(i)].type) == Types[i], "row %d is %s", i + 1, str(rows[size_t(i)].type).c_str());
 
     uint64_t u64 = 0;
@@ -238,9 +235,8 @@ void checkRows(const inspector::Sample& s, const inspector::Regional& r)
     const uint32_t u32 = uint32_t(u64);
     const uint16_t u16 = uint16_t(u64);
     const std::string want[] = {
-        std::to_string(int8_t(s[0])), std::to_string(s[0]),  std::to_string(int16_t(u16)),
-        std::to_string(u16),          std::to_string(int32_t(u32)), std::to_string(u32),
-        std::to_string(int64_t(u64)), std::to_string(u64),
+        std::to_string(int8_t(s[0])), std::to_string(s[0]), std::to_string(int16_t(u16)), std::to_string(u16),
+        std::to_string(int32_t(u32)), std::to_string(u32),  std::to_string(int64_t(u64)), std::to_string(u64),
     };
     for (int i = 0; i < 8; ++i)
         FUZZ_CHECK(str(rows[size_t(i + 1)].value) == want[i], "row %d: %s, want %s", i + 2,
@@ -251,11 +247,11 @@ void checkRows(const inspector::Sample& s, const inspector::Regional& r)
     FUZZ_CHECK(str(rows[0].value) == bits, "bin8: %s", str(rows[0].value).c_str());
 
     // The converting rows are the single conversions.
-    FUZZ_CHECK(rows[9].value == inspector::formatFloat32(u32, r), "float row");
-    FUZZ_CHECK(rows[10].value == inspector::formatFloat64(u64, r), "double row");
-    FUZZ_CHECK(rows[11].value == inspector::timeTText(int32_t(u32)), "time_t row");
-    FUZZ_CHECK(rows[12].value == inspector::dateTimeText(std::bit_cast<double>(u64), r), "DateTime row");
-    FUZZ_CHECK(rows[13].value == inspector::fileDateText(u32, r), "File Date row");
+    FUZZ_CHECK(rows[9].value == QV::inspector::formatFloat32(u32, r), "float row");
+    FUZZ_CHECK(rows[10].value == QV::inspector::formatFloat64(u64, r), "double row");
+    FUZZ_CHECK(rows[11].value == QV::inspector::timeTText(int32_t(u32)), "time_t row");
+    FUZZ_CHECK(rows[12].value == QV::inspector::dateTimeText(std::bit_cast<double>(u64), r), "DateTime row");
+    FUZZ_CHECK(rows[13].value == QV::inspector::fileDateText(u32, r), "File Date row");
 }
 
 // The sample near the end of the address range, and where a fetch fails.
@@ -266,7 +262,7 @@ void checkReadSample(int64_t offset, int64_t failAt)
             throw std::runtime_error("file seek error");
         return uint8_t(uint64_t(at) * 37 + 11);
     };
-    const inspector::Sample s = inspector::readSample(offset, byteAt);
+    const QV::inspector::Sample s = QV::inspector::readSample(offset, byteAt);
     bool stopped = false;
     for (int i = 0; i < 8; ++i) {
         // offset + i, past the largest offset, is never asked for.
@@ -282,12 +278,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider in(data, size);
     const Zone& zone = Zones[in.ConsumeIntegralInRange<size_t>(0, std::size(Zones) - 1)];
-    inspector::Sample sample{};
+    QV::inspector::Sample sample{};
     in.ConsumeData(sample.data(), sample.size());
     setenv("TZ", zone.tz, 1);
     tzset();
 
-    static const inspector::Regional r = regional();
+    static const QV::inspector::Regional r = regional();
     uint64_t u64 = 0;
     for (int i = 7; i >= 0; --i)
         u64 = (u64 << 8) | sample[size_t(i)];

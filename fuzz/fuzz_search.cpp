@@ -3,8 +3,8 @@
 // the same plain search on the file's bytes in memory. Bytes come from a
 // small alphabet when the input says so, for long runs and near misses.
 #include "mainwindow/search.h"
-#include "storage/file64.h"
 #include "reference_search.h"
+#include "storage/file64.h"
 #include "support.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -52,7 +52,8 @@ void checkFindBytes(FuzzedDataProvider& in)
     }
     const std::vector<uint8_t> exactHay(hay.begin(), hay.end());
     const std::vector<uint8_t> exactNeedle(needle.begin(), needle.end());
-    const uint8_t* hit = search::findBytes(exactHay.data(), exactHay.size(), exactNeedle.data(), exactNeedle.size());
+    const uint8_t* hit
+        = QV::search::findBytes(exactHay.data(), exactHay.size(), exactNeedle.data(), exactNeedle.size());
     if (needle.empty()) {
         // Found at the start, even of an empty buffer that has no address.
         FUZZ_CHECK(hit == exactHay.data(), "an empty needle is not found at the start");
@@ -60,8 +61,8 @@ void checkFindBytes(FuzzedDataProvider& in)
     }
     const int64_t got = hit ? int64_t(hit - exactHay.data()) : FindNotFound;
     const int64_t want = plainFind(hay, needle, 0);
-    FUZZ_CHECK(got == want, "findBytes of %zu bytes in %zu: %lld, want %lld", needle.size(), hay.size(),
-               (long long)got, (long long)want);
+    FUZZ_CHECK(got == want, "findBytes of %zu bytes in %zu: %lld, want %lld", needle.size(), hay.size(), (long long)got,
+               (long long)want);
 }
 
 QString hexText(const std::vector<uint8_t>& bytes, FuzzedDataProvider& in)
@@ -96,12 +97,14 @@ void checkFindHex(FuzzedDataProvider& in)
     std::vector<uint8_t> pattern;
     if (size > 0 && in.ConsumeBool()) {
         const int64_t length = in.ConsumeIntegralInRange<int64_t>(1, std::min<int64_t>(size, 300));
-        int64_t at = in.ConsumeBool() ? in.ConsumeIntegralInRange<int64_t>(1, 3) * Window - in.ConsumeIntegralInRange<int64_t>(0, length)
-                                      : in.ConsumeIntegralInRange<int64_t>(0, size);
+        int64_t at = in.ConsumeBool()
+            ? in.ConsumeIntegralInRange<int64_t>(1, 3) * Window - in.ConsumeIntegralInRange<int64_t>(0, length)
+            : in.ConsumeIntegralInRange<int64_t>(0, size);
         at = std::clamp<int64_t>(at, 0, size - length);
         pattern.assign(content.begin() + at, content.begin() + at + length);
         if (in.ConsumeBool())
-            pattern[in.ConsumeIntegralInRange<size_t>(0, pattern.size() - 1)] ^= in.ConsumeIntegralInRange<uint8_t>(1, 255);
+            pattern[in.ConsumeIntegralInRange<size_t>(0, pattern.size() - 1)]
+                ^= in.ConsumeIntegralInRange<uint8_t>(1, 255);
     } else {
         pattern = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 40));
         toAlphabet(pattern, alphabet);
@@ -125,8 +128,8 @@ void checkFindHex(FuzzedDataProvider& in)
     QV::util::File64 file(fuzzsupport::tempFile(), true);
     const int64_t want = plainFind(content, pattern, start);
     const int64_t got = FindHex(file, pattern, start);
-    FUZZ_CHECK(got == want, "FindHex of %zu bytes from %lld in %lld: %lld, want %lld", pattern.size(),
-               (long long)start, (long long)size, (long long)got, (long long)want);
+    FUZZ_CHECK(got == want, "FindHex of %zu bytes from %lld in %lld: %lld, want %lld", pattern.size(), (long long)start,
+               (long long)size, (long long)got, (long long)want);
     if (in.ConsumeBool()) {
         const int64_t viaText = FindHex(file, hexText(pattern, in), start);
         FUZZ_CHECK(viaText == want, "FindHex of the hex text: %lld, want %lld", (long long)viaText, (long long)want);

@@ -12,11 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string& path = fuzzsupport::tempFile();
     fuzzsupport::writeFile(path, data, size);
-    const std::string version = versioninfo::readVersionBlock(path);
+    const std::string version = QV::versioninfo::readVersionBlock(path);
     if (version.empty())
         return 0;
     FUZZ_CHECK(size >= 4 && std::memcmp(data, "\177ELF", 4) == 0, "a version from a file that is not ELF");
-    FUZZ_CHECK(memmem(data, size, versioninfo::NoteOwner, std::strlen(versioninfo::NoteOwner) + 1) != nullptr,
+    FUZZ_CHECK(memmem(data, size, QV::versioninfo::NoteOwner, std::strlen(QV::versioninfo::NoteOwner) + 1) != nullptr,
                "a version without the note's owner name");
     const char* p = version.c_str();
     for (int part = 0; part < 4; ++part) {

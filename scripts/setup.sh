@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build ccache pkg-config
           qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-          clang libclang-rt-14-dev
+          clang clang-format libclang-rt-14-dev
           xvfb xdotool x11-utils x11-xkb-utils fonts-dejavu-core python3
           poppler-utils
           xauth dbus-daemon at-spi2-core python3-dbus imagemagick

@@ -6,6 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
+"$root/scripts/check_format.sh"
 
 "$root/scripts/build.sh" release
 # A deterministic test that fails once is a fault: no second runs for them.

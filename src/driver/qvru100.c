@@ -14,7 +14,7 @@
 /* POSIX descriptors start at 0; the contract wants positive handles. */
 static int to_fd(int32_t handle) { return handle - 1; }
 
-QV_EXPORT int32_t qv_open(const char *path, int32_t flags, int32_t mode)
+QV_EXPORT int32_t qv_open(const char* path, int32_t flags, int32_t mode)
 {
     (void)mode;
     if (!path)
@@ -40,7 +40,7 @@ QV_EXPORT int32_t qv_close(int32_t handle)
     return close(to_fd(handle)) == 0 ? 0 : -1;
 }
 
-QV_EXPORT int32_t qv_read(int32_t handle, void *buffer, uint32_t count)
+QV_EXPORT int32_t qv_read(int32_t handle, void* buffer, uint32_t count)
 {
     if (handle <= 0 || !buffer || count > INT32_MAX)
         return -1;
@@ -56,7 +56,7 @@ QV_EXPORT int32_t qv_read(int32_t handle, void *buffer, uint32_t count)
     return (int32_t)n;
 }
 
-QV_EXPORT int32_t qv_write(int32_t handle, const void *buffer, uint32_t count)
+QV_EXPORT int32_t qv_write(int32_t handle, const void* buffer, uint32_t count)
 {
     if (handle <= 0 || !buffer || count > INT32_MAX)
         return -1;

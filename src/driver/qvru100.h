@@ -21,10 +21,10 @@ extern "C" {
 #define QV_SEEK_DATA 3
 #define QV_SEEK_HOLE 4
 
-typedef int32_t (*qv_open_fn)(const char *path, int32_t flags, int32_t mode);
+typedef int32_t (*qv_open_fn)(const char* path, int32_t flags, int32_t mode);
 typedef int32_t (*qv_close_fn)(int32_t handle);
-typedef int32_t (*qv_read_fn)(int32_t handle, void *buffer, uint32_t count);
-typedef int32_t (*qv_write_fn)(int32_t handle, const void *buffer, uint32_t count);
+typedef int32_t (*qv_read_fn)(int32_t handle, void* buffer, uint32_t count);
+typedef int32_t (*qv_write_fn)(int32_t handle, const void* buffer, uint32_t count);
 typedef int64_t (*qv_seek_fn)(int32_t handle, int64_t offset, int32_t origin);
 typedef int32_t (*qv_commit_fn)(int32_t handle);
 

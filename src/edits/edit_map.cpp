@@ -28,7 +28,7 @@ std::optional<int64_t> EditMap::editIndex(int64_t offset) const
     return int64_t(std::distance(edits_.begin(), it));
 }
 
-namespace edits {
+namespace QV::edits {
 
 uint8_t effectiveByte(const EditMap& map, QV::util::File64& file, int64_t fileSize, int64_t offset)
 {
@@ -49,4 +49,4 @@ void recordByte(EditMap& map, QV::util::File64& file, int64_t offset, uint8_t va
         map.setEdit(offset, value);
 }
 
-} // namespace edits
+} // namespace QV::edits

@@ -34,7 +34,7 @@ private:
 };
 
 // The file as the user sees it: a file, its size at opening and its edits.
-namespace edits {
+namespace QV::edits {
 
 // The pending edit's value, else the file's byte. Throws "assertion failure"
 // for an offset not below fileSize.
@@ -44,4 +44,4 @@ uint8_t originalByte(QV::util::File64& file, int64_t offset);
 // A typed byte: back to the file's value removes the edit, anything else records it.
 void recordByte(EditMap& map, QV::util::File64& file, int64_t offset, uint8_t value);
 
-} // namespace edits
+} // namespace QV::edits

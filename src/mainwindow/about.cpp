@@ -29,28 +29,24 @@ QFont pixelFont(const QFont& base, int pixels)
     return font;
 }
 
-std::string programPath()
-{
-    return QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
-}
+std::string programPath() { return QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString(); }
 
 } // namespace
 
-TAboutDialog::TAboutDialog(QWidget* owner, const std::string& programPath, const std::string& name,
-                           int32_t pictureId, bool transparent)
+TAboutDialog::TAboutDialog(QWidget* owner, const std::string& programPath, const std::string& name, int32_t pictureId,
+                           bool transparent)
     : QDialog(owner)
     , Image1(new QLabel(this))
     , NameLabel(new QLabel(this))
-    , Label1(new QLabel(QString::fromUtf8(product::LegalNoticeLine1), this))
-    , Label2(new QLabel(QString::fromUtf8(product::LegalNoticeLine2), this))
+    , Label1(new QLabel(QString::fromUtf8(QV::product::LegalNoticeLine1), this))
+    , Label2(new QLabel(QString::fromUtf8(QV::product::LegalNoticeLine2), this))
     , BitBtn1(new QPushButton(QStringLiteral("OK"), this))
     , VersionLabel(new QLabel(this))
 {
     initProgramResources();
     setObjectName(QStringLiteral("AboutDialog"));
     setWindowTitle(QStringLiteral("About"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(474, 287);
     setFont(pixelFont(font(), 11));
 
@@ -73,7 +69,7 @@ TAboutDialog::TAboutDialog(QWidget* owner, const std::string& programPath, const
 
     NameLabel->setText(fromEightBit(name));
     VersionLabel->setText(QStringLiteral("Build: ")
-                          + QString::fromStdString(versioninfo::readVersionBlock(programPath)));
+                          + QString::fromStdString(QV::versioninfo::readVersionBlock(programPath)));
 
     if (pictureId > 0) {
         QPixmap logo(QStringLiteral(":/res/%1").arg(pictureId));
@@ -96,11 +92,11 @@ QIcon programIcon()
 
 QUrl helpPageUrl()
 {
-    const std::string path = versioninfo::helpPagePath(programPath());
+    const std::string path = QV::versioninfo::helpPagePath(programPath());
     return QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path)));
 }
 
-QUrl webSiteUrl() { return QUrl(QString::fromUtf8(product::WebAddress)); }
+QUrl webSiteUrl() { return QUrl(QString::fromUtf8(QV::product::WebAddress)); }
 
 void openHelpPage(QV::util::UiSeam& ui) { ui.openUrl(helpPageUrl()); }
 
@@ -109,6 +105,6 @@ void openWebSite(QV::util::UiSeam& ui) { ui.openUrl(webSiteUrl()); }
 void showAboutBox(QWidget* owner, QV::util::UiSeam& ui)
 {
     TAboutDialog box(owner, programPath(), QV::util::toCodePage(QCoreApplication::applicationName()),
-                     product::LogoPictureId, false);
+                     QV::product::LogoPictureId, false);
     ui.runModal(box);
 }

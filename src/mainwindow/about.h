@@ -17,8 +17,8 @@ class UiSeam;
 class TAboutDialog : public QDialog {
     Q_OBJECT
 public:
-    TAboutDialog(QWidget* owner, const std::string& programPath, const std::string& name,
-                 int32_t pictureId, bool transparent);
+    TAboutDialog(QWidget* owner, const std::string& programPath, const std::string& name, int32_t pictureId,
+                 bool transparent);
 
     QLabel* Image1;
     QLabel* NameLabel;

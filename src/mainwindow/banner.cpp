@@ -112,7 +112,7 @@ private:
 
 } // namespace
 
-NewsBanner::NewsBanner(BannerBrowser* browser, banner::BannerTexts texts)
+NewsBanner::NewsBanner(BannerBrowser* browser, QV::banner::BannerTexts texts)
     : browser_(browser)
     , texts_(std::move(texts))
     , clock_([] { return int64_t(std::time(nullptr)); })
@@ -142,7 +142,7 @@ void NewsBanner::DownloadBanner()
     int fd = -1;
     std::string path;
     for (int attempt = 0; attempt < MaxNameAttempts && fd < 0; ++attempt) {
-        path = tempDir_ + "/" + banner::bannerTempName(random_);
+        path = tempDir_ + "/" + QV::banner::bannerTempName(random_);
         fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             return;
@@ -156,8 +156,8 @@ void NewsBanner::DownloadBanner()
     std::string bytes;
     if (!readAll(file.fd(), bytes))
         return;
-    bannerSegments = banner::cutBannerSegments(banner::textModeContent(bytes), texts_.startMarker,
-                                               texts_.endMarker);
+    bannerSegments
+        = QV::banner::cutBannerSegments(QV::banner::textModeContent(bytes), texts_.startMarker, texts_.endMarker);
 }
 
 // The page into fd, waiting at most the time-out; false on any failure.
@@ -209,7 +209,7 @@ void NewsBanner::ShowBanner(uint32_t choice)
             browser_->navigate(QString::fromLatin1(texts_.fixedAddress));
         return;
     }
-    const std::string page = banner::wrapSegment(bannerSegments[i], texts_.opening, texts_.closing);
+    const std::string page = QV::banner::wrapSegment(bannerSegments[i], texts_.opening, texts_.closing);
     QBuffer stream;
     stream.setData(QByteArray::fromStdString(page));
     stream.open(QIODevice::ReadOnly);

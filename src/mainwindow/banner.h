@@ -43,7 +43,7 @@ private:
 // browser.
 class NewsBanner : QV::util::NoCopy {
 public:
-    explicit NewsBanner(BannerBrowser* browser, banner::BannerTexts texts = banner::BannerTexts::standard());
+    explicit NewsBanner(BannerBrowser* browser, QV::banner::BannerTexts texts = QV::banner::BannerTexts::standard());
     ~NewsBanner();
 
     // Fetches and cuts the page; a failed or unreadable download, or an empty
@@ -78,10 +78,10 @@ private:
     bool fetchInto(int fd);
 
     QPointer<BannerBrowser> browser_;
-    banner::BannerTexts texts_;
+    QV::banner::BannerTexts texts_;
     std::vector<std::string> bannerSegments;
     uint32_t bannerTicks = 0;
-    banner::BannerRandom random_;
+    QV::banner::BannerRandom random_;
     std::unique_ptr<QNetworkAccessManager> network_;
     std::function<int64_t()> clock_;
     std::string tempDir_;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace banner {
+namespace QV::banner {
 
 // The banner's fixed texts. The program's own values are kept scrambled in
 // the executable and come out only at run time.
@@ -78,4 +78,4 @@ std::string wrapSegment(const std::string& segment, const std::string& opening, 
 // A file's bytes as read in text mode: CR LF becomes LF.
 std::string textModeContent(const std::string& bytes);
 
-} // namespace banner
+} // namespace QV::banner

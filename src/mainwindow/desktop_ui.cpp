@@ -19,9 +19,9 @@ void DesktopUi::information(QWidget* parent, const QString& text)
 
 QMessageBox::StandardButton DesktopUi::confirm(QWidget* parent, const QString& text)
 {
-    const auto answer = QMessageBox::question(parent, QStringLiteral("Confirm"), text,
-                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                              QMessageBox::Yes);
+    const auto answer
+        = QMessageBox::question(parent, QStringLiteral("Confirm"), text,
+                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     return answer == QMessageBox::Yes || answer == QMessageBox::No ? answer : QMessageBox::Cancel;
 }
 

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-namespace dropped {
+namespace QV::dropped {
 
 QStringList localFiles(const QList<QUrl>& urls)
 {
@@ -17,4 +17,4 @@ QStringList localFiles(const QList<QUrl>& urls)
     return files;
 }
 
-} // namespace dropped
+} // namespace QV::dropped

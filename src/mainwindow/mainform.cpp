@@ -12,23 +12,23 @@
 #include "mainwindow/searchprogress.h"
 #include "page/page_form.h"
 #include "storage/file_identity.h"
-#include "util/cursorswapper.h"
-#include "util/hextext.h"
 #include "util/categorybuttons.h"
 #include "util/cellgrid.h"
+#include "util/cursorswapper.h"
 #include "util/failure.h"
+#include "util/hextext.h"
 #include "util/uiseam.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMimeData>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScopeGuard>
@@ -40,7 +40,6 @@
 
 #include <algorithm>
 #include <utility>
-
 
 namespace {
 
@@ -59,7 +58,7 @@ bool takeAsCopy(QDropEvent* event)
 
 } // namespace
 
-TVXForm::TVXForm(QV::util::UiSeam& ui, QWidget* parent, banner::BannerTexts bannerTexts)
+TVXForm::TVXForm(QV::util::UiSeam& ui, QWidget* parent, QV::banner::BannerTexts bannerTexts)
     : QMainWindow(parent)
     , ui_(ui)
 {
@@ -80,7 +79,7 @@ TVXForm::TVXForm(QV::util::UiSeam& ui, QWidget* parent, banner::BannerTexts bann
     // Each panel is as wide as designed, or wider where its longest text
     // needs it in the desktop's font; the path (panel 1) gives way for that,
     // up to its designed width, so the notice stays in the window.
-    const QString notice = QString::fromUtf8(product::LegalNotice);
+    const QString notice = QString::fromUtf8(QV::product::LegalNotice);
     const std::vector<std::pair<int, QStringList>> panels{
         {120, QV::util::widestOffsetTexts()},
         {400, {}},
@@ -110,8 +109,8 @@ TVXForm::TVXForm(QV::util::UiSeam& ui, QWidget* parent, banner::BannerTexts bann
     }
     StatusPanels[4]->setText(notice);
 
-    for (const char* name : {"open", "close", "exit", "blank", "print", "find", "next", "goto", "help", "about", "web",
-                             "save"})
+    for (const char* name :
+         {"open", "close", "exit", "blank", "print", "find", "next", "goto", "help", "about", "web", "save"})
         MainImageList.emplace_back(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)));
     for (const char* name : {"modified", "readonly", "unused"})
         FileImages.emplace_back(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)));
@@ -286,13 +285,13 @@ void TVXForm::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void TVXForm::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (searching_ || dropped::localFiles(event->mimeData()->urls()).isEmpty() || !takeAsCopy(event))
+    if (searching_ || QV::dropped::localFiles(event->mimeData()->urls()).isEmpty() || !takeAsCopy(event))
         event->ignore();
 }
 
 void TVXForm::dropEvent(QDropEvent* event)
 {
-    const QStringList files = dropped::localFiles(event->mimeData()->urls());
+    const QStringList files = QV::dropped::localFiles(event->mimeData()->urls());
     if (files.isEmpty() || refusedWhileSearching() || !takeAsCopy(event)) {
         event->ignore();
         return;
@@ -400,9 +399,9 @@ void TVXForm::CategoryButtons1Categories1Items1Click()
     if (!ui_.choosePrinter(*PrintDialog1))
         return;
     QV::util::CursorSwapper hourglass;
-    printing::printView(*printer_, page->RenderView(), QFile::decodeName(QByteArray::fromStdString(page->Path)),
-                        QApplication::applicationName(), QString::fromUtf8(product::LegalNotice),
-                        [this](const QString& text, const QString& caption) { ui_.error(nullptr, caption, text); });
+    QV::printing::printView(*printer_, page->RenderView(), QFile::decodeName(QByteArray::fromStdString(page->Path)),
+                            QApplication::applicationName(), QString::fromUtf8(QV::product::LegalNotice),
+                            [this](const QString& text, const QString& caption) { ui_.error(nullptr, caption, text); });
 }
 
 void TVXForm::runSearch(TPageForm* page, int64_t start, bool disableTabs)
@@ -480,9 +479,9 @@ void TVXForm::UpdateStatusBar()
     StatusPanels[0]->setText(QV::util::offsetText(page->CursorOffset));
     StatusPanels[1]->setText(QFile::decodeName(QByteArray::fromStdString(page->Path)));
     StatusPanels[2]->setText(QString::number(page->File.size()) + QStringLiteral(" bytes"));
-    StatusPanels[3]->setText(page->ReadOnly ? QStringLiteral("read only")
-                             : page->Edits.hasEdits() ? QStringLiteral("modified")
-                                                      : QString());
+    StatusPanels[3]->setText(page->ReadOnly               ? QStringLiteral("read only")
+                                 : page->Edits.hasEdits() ? QStringLiteral("modified")
+                                                          : QString());
     setTabIcon(FilePages->currentIndex(), page->ReadOnly ? 1 : page->Edits.hasEdits() ? 0 : -1);
 }
 

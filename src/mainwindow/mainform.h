@@ -1,8 +1,8 @@
 #pragma once
 #include "mainwindow/banner_text.h"
 
-#include <QMainWindow>
 #include <QIcon>
+#include <QMainWindow>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,7 +33,7 @@ class TVXForm : public QMainWindow {
 public:
     // banner: where the news banner comes from (the program's own by default).
     explicit TVXForm(QV::util::UiSeam& ui, QWidget* parent = nullptr,
-                     banner::BannerTexts banner = banner::BannerTexts::standard());
+                     QV::banner::BannerTexts banner = QV::banner::BannerTexts::standard());
     ~TVXForm() override;
 
     // Components, in declaration order.

@@ -1,6 +1,6 @@
 #include "mainwindow/print_layout.h"
 
-namespace printing {
+namespace QV::printing {
 
 double printScale(QSize page, QSize picture)
 {
@@ -21,10 +21,7 @@ QRect pictureRect(QSize page, QSize picture)
     return QRect((page.width() - w2) / 2, (page.height() - h2) / 2, w2, h2);
 }
 
-QRect headerBand(QSize page)
-{
-    return QRect(0, 0, page.width(), page.height() / 20);
-}
+QRect headerBand(QSize page) { return QRect(0, 0, page.width(), page.height() / 20); }
 
 QRect footerBand(QSize page)
 {
@@ -47,4 +44,4 @@ QPoint footerTextOrigin(const QRect& band, QSize text)
     return QPoint((right - text.width()) / 2, (band.y() + bottom - text.height()) / 2);
 }
 
-} // namespace printing
+} // namespace QV::printing

@@ -5,7 +5,7 @@
 #include <QRect>
 #include <QSize>
 
-namespace printing {
+namespace QV::printing {
 
 // The scale that fits the picture into 90 % of the page in both directions.
 // 0 for an empty picture.
@@ -25,4 +25,4 @@ QRect footerBand(QSize page);
 QPoint headerTextOrigin(const QRect& band, QSize text);
 QPoint footerTextOrigin(const QRect& band, QSize text);
 
-} // namespace printing
+} // namespace QV::printing

@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QPrinter>
 
-namespace printing {
+namespace QV::printing {
 
 namespace {
 
@@ -29,9 +29,8 @@ QSize textSize(QPainter& canvas, const QString& text)
 
 } // namespace
 
-void printPage(QPainter& canvas, QSize page, const QV::util::BitmapPtr& bitmap,
-               const QString& header, const QString& footer,
-               const QV::util::Bitmap::MessageFn& message, QV::util::Bitmap::PrintDevice* device)
+void printPage(QPainter& canvas, QSize page, const QV::util::BitmapPtr& bitmap, const QString& header,
+               const QString& footer, const QV::util::Bitmap::MessageFn& message, QV::util::Bitmap::PrintDevice* device)
 {
     const QSize picture = bitmap ? bitmap->size() : QSize();
     const QRect target = pictureRect(page, picture);
@@ -55,9 +54,8 @@ void printPage(QPainter& canvas, QSize page, const QV::util::BitmapPtr& bitmap,
         QV::util::Bitmap::PrintBitmap(canvas, target, bitmap, message);
 }
 
-void printView(QPrinter& printer, const QV::util::BitmapPtr& bitmap, const QString& path,
-               const QString& title, const QString& legalNotice,
-               const QV::util::Bitmap::MessageFn& message)
+void printView(QPrinter& printer, const QV::util::BitmapPtr& bitmap, const QString& path, const QString& title,
+               const QString& legalNotice, const QV::util::Bitmap::MessageFn& message)
 {
     printer.setDocName(title);
     QPainter canvas;
@@ -68,4 +66,4 @@ void printView(QPrinter& printer, const QV::util::BitmapPtr& bitmap, const QStri
     canvas.end();
 }
 
-} // namespace printing
+} // namespace QV::printing

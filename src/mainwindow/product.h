@@ -2,7 +2,7 @@
 // The product's fixed texts, kept in one place so that the title bar, the
 // status bar, the print footer and the about box always agree. UTF-8.
 
-namespace product {
+namespace QV::product {
 
 inline constexpr const char* Title = "Vexilator 2.0";
 
@@ -23,4 +23,4 @@ inline constexpr const char* DesktopId = "org.example.vexilator";
 // Resource number of the about box logo.
 inline constexpr int LogoPictureId = 201;
 
-} // namespace product
+} // namespace QV::product

@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace search {
+namespace QV::search {
 
 namespace {
 
@@ -58,7 +58,7 @@ const uint8_t* findBytes(const uint8_t* hay, size_t len, const uint8_t* needle, 
 #endif
 }
 
-} // namespace search
+} // namespace QV::search
 
 namespace {
 
@@ -81,10 +81,10 @@ public:
         if (!carry_.empty()) {
             joined_.assign(carry_.begin(), carry_.end());
             joined_.insert(joined_.end(), piece, piece + std::min(len, keep_));
-            if (const uint8_t* hit = search::findBytes(joined_.data(), joined_.size(), pattern_.data(), n))
+            if (const uint8_t* hit = QV::search::findBytes(joined_.data(), joined_.size(), pattern_.data(), n))
                 return carryStart_ + (hit - joined_.data());
         }
-        if (const uint8_t* hit = search::findBytes(piece, len, pattern_.data(), n))
+        if (const uint8_t* hit = QV::search::findBytes(piece, len, pattern_.data(), n))
             return at + (hit - piece);
         if (len >= keep_) {
             carry_.assign(piece + len - keep_, piece + len);
@@ -107,8 +107,7 @@ private:
 
 } // namespace
 
-int64_t FindHex(QV::util::File64& file, const std::vector<uint8_t>& pattern, int64_t start,
-                const SearchPump& pump)
+int64_t FindHex(QV::util::File64& file, const std::vector<uint8_t>& pattern, int64_t start, const SearchPump& pump)
 {
     const size_t n = pattern.size();
     if (n == 0)
@@ -170,8 +169,7 @@ int64_t FindHex(QV::util::File64& file, const QString& hexText, int64_t start, c
     return FindHex(file, ParseHexString(hexText), start, pump);
 }
 
-int64_t FindHexPlain(QV::util::File64& file, const std::vector<uint8_t>& pattern, int64_t start,
-                     const SearchPump& pump)
+int64_t FindHexPlain(QV::util::File64& file, const std::vector<uint8_t>& pattern, int64_t start, const SearchPump& pump)
 {
     const int64_t n = int64_t(pattern.size());
     if (n == 0)

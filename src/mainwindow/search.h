@@ -28,8 +28,7 @@ inline constexpr int64_t FindPumpInterval = 1000000;
 int64_t FindHex(QV::util::File64& file, const std::vector<uint8_t>& pattern, int64_t start,
                 const SearchPump& pump = {});
 // The same with the pattern given as the find dialog's hex text.
-int64_t FindHex(QV::util::File64& file, const QString& hexText, int64_t start,
-                const SearchPump& pump = {});
+int64_t FindHex(QV::util::File64& file, const QString& hexText, int64_t start, const SearchPump& pump = {});
 
 // The straightforward scan: every position, byte by byte through the window.
 // Same results as FindHex; the pump runs each time more than FindPumpInterval
@@ -37,8 +36,8 @@ int64_t FindHex(QV::util::File64& file, const QString& hexText, int64_t start,
 int64_t FindHexPlain(QV::util::File64& file, const std::vector<uint8_t>& pattern, int64_t start,
                      const SearchPump& pump = {});
 
-namespace search {
+namespace QV::search {
 // First occurrence of needle in [hay, hay + len), or nullptr. An empty
 // needle is found at hay.
 const uint8_t* findBytes(const uint8_t* hay, size_t len, const uint8_t* needle, size_t n);
-} // namespace search
+} // namespace QV::search

@@ -40,10 +40,7 @@ SearchPump SearchProgress::pump()
     return [this](int64_t position) { return step(position); };
 }
 
-void SearchProgress::watch(QObject* searched)
-{
-    connect(searched, &QObject::destroyed, this, &SearchProgress::cancel);
-}
+void SearchProgress::watch(QObject* searched) { connect(searched, &QObject::destroyed, this, &SearchProgress::cancel); }
 
 bool SearchProgress::step(int64_t position)
 {

@@ -20,7 +20,7 @@ int runVexilator(int argc, char** argv)
     try {
         QApplication::setApplicationName(QStringLiteral("Vexilator 2.0"));
         // The desktop finds the program's menu entry and icon by this name.
-        QGuiApplication::setDesktopFileName(QString::fromLatin1(product::DesktopId));
+        QGuiApplication::setDesktopFileName(QString::fromLatin1(QV::product::DesktopId));
         QApplication::setWindowIcon(programIcon());
         DesktopUi ui;
         driver.missingDriverHook = [&ui](const char* text, const char* caption) {

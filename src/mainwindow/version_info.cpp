@@ -5,7 +5,7 @@
 #include <fstream>
 #include <vector>
 
-namespace versioninfo {
+namespace QV::versioninfo {
 
 namespace {
 
@@ -131,4 +131,4 @@ std::string helpPagePath(const std::string& exePath)
     return folder + "Help/help.html";
 }
 
-} // namespace versioninfo
+} // namespace QV::versioninfo

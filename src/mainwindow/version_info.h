@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace versioninfo {
+namespace QV::versioninfo {
 
 // The owner name and type of the note that carries the program's version.
 inline constexpr const char* NoteOwner = "Vexilator";
@@ -16,4 +16,4 @@ std::string readVersionBlock(const std::string& exePath);
 // The help page beside an executable: <its folder>/Help/help.html.
 std::string helpPagePath(const std::string& exePath);
 
-} // namespace versioninfo
+} // namespace QV::versioninfo

@@ -17,7 +17,10 @@ struct VersionNote {
 static_assert(sizeof(VersionNote) == 12 + 12 + 8);
 
 [[gnu::used, gnu::section(".note.vexversion"), gnu::aligned(4)]] const VersionNote versionNote = {
-    10, 8, versioninfo::NoteType, "Vexilator",
+    10,
+    8,
+    QV::versioninfo::NoteType,
+    "Vexilator",
     (uint32_t(VEX_VERSION_MAJOR) << 16) | uint32_t(VEX_VERSION_MINOR),
     (uint32_t(VEX_VERSION_PATCH) << 16) | uint32_t(VEX_VERSION_TWEAK),
 };

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-namespace geometry {
+namespace QV::geometry {
 
 int64_t trunc64(double v)
 {
@@ -132,4 +132,4 @@ int64_t scrollTop(ScrollCode code, int32_t thumb, int64_t t, int64_t fileSize, i
     return std::max<int64_t>(0, std::min(top, last));
 }
 
-} // namespace geometry
+} // namespace QV::geometry

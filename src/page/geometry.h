@@ -4,17 +4,17 @@
 
 // View arithmetic of a file page: how many bytes a row holds, how the grids
 // are sized, and how 64-bit offsets map onto a 1,000,000-step scroll bar.
-namespace geometry {
+namespace QV::geometry {
 
 constexpr int32_t ScrollMax = 1000000;
 
 struct GridLayout {
-    int bytesPerRow = 0;   // N
-    int rowHeight = 0;     // h + 2
-    int rowCount = 0;      // rows shown
-    int binWidth = 0;      // width of the hex grid (one hex column wider than its columns)
-    int addressWidth = 0;  // column 0 of the hex grid
-    int hexCellWidth = 0;  // columns 1..N of the hex grid
+    int bytesPerRow = 0; // N
+    int rowHeight = 0; // h + 2
+    int rowCount = 0; // rows shown
+    int binWidth = 0; // width of the hex grid (one hex column wider than its columns)
+    int addressWidth = 0; // column 0 of the hex grid
+    int hexCellWidth = 0; // columns 1..N of the hex grid
     int textFixedWidth = 4;
     int textCellWidth = 0; // columns 1..N of the text grid
 };
@@ -24,9 +24,9 @@ struct GridLayout {
 GridLayout layoutGrids(int panelWidth, int gridHeight, int w, int h);
 
 struct ScrollBarState {
-    double scale = 0;       // file bytes per scroll step
-    int32_t position = 0;   // thumb
-    int64_t lineStep = 0;   // may lie outside what a scroll bar accepts
+    double scale = 0; // file bytes per scroll step
+    int32_t position = 0; // thumb
+    int64_t lineStep = 0; // may lie outside what a scroll bar accepts
     int64_t pageStep = 0;
 };
 
@@ -36,8 +36,8 @@ enum class ScrollCode { LineUp, LineDown, PageUp, PageDown, ThumbPosition, Thumb
 
 // The new top offset for a scroll event, clamped to 0 .. start of the last
 // byte's row. Throws "assertion failure" when bytesPerRow < 2.
-int64_t scrollTop(ScrollCode code, int32_t thumb, int64_t topOffset, int64_t fileSize, int bytesPerRow,
-                  int rowsShown, double scale);
+int64_t scrollTop(ScrollCode code, int32_t thumb, int64_t topOffset, int64_t fileSize, int bytesPerRow, int rowsShown,
+                  double scale);
 
 inline int64_t rowOfOffset(int64_t offset, int bytesPerRow) { return offset / bytesPerRow; }
 
@@ -56,4 +56,4 @@ int64_t cellOffset(int64_t topOffset, int row, int column, int bytesPerRow);
 // has no 64-bit value.
 int64_t trunc64(double v);
 
-} // namespace geometry
+} // namespace QV::geometry

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string_view>
 
-namespace inspector {
+namespace QV::inspector {
 
 namespace {
 
@@ -123,10 +123,7 @@ std::optional<int64_t> millisecondsOf(double days)
     return negative ? -int64_t(ms) : int64_t(ms);
 }
 
-QString rgbText(int r, int g, int b)
-{
-    return QStringLiteral("R: %1, G: %2, B: %3").arg(r).arg(g).arg(b);
-}
+QString rgbText(int r, int g, int b) { return QStringLiteral("R: %1, G: %2, B: %3").arg(r).arg(g).arg(b); }
 
 } // namespace
 
@@ -269,8 +266,7 @@ QString floatText(double exactValue, bool signallingNaN, const Regional& regiona
         return exactValue < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
     if (exactValue == 0)
         return QStringLiteral("0");
-    return decimalText(roundTo15(exactDecimal(exactValue)), std::signbit(exactValue),
-        regional.decimalSeparator);
+    return decimalText(roundTo15(exactDecimal(exactValue)), std::signbit(exactValue), regional.decimalSeparator);
 }
 
 QString formatFloat32(uint32_t bits, const Regional& regional)
@@ -296,8 +292,8 @@ QString formatFloat64(uint64_t bits, const Regional& regional)
 QString timeTText(int32_t t)
 {
     static constexpr const char* Days[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static constexpr const char* Months[12] = {
-        "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static constexpr const char* Months[12]
+        = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     tzset();
     // Local standard time before 1970-01-01 has no result; timezone is the
     // standard offset west of UTC.
@@ -310,9 +306,8 @@ QString timeTText(int32_t t)
         return {};
     if (local.tm_wday < 0 || local.tm_wday > 6 || local.tm_mon < 0 || local.tm_mon > 11)
         return {};
-    return QString::asprintf("%s %s %02d %02d:%02d:%02d %4d\n", Days[local.tm_wday],
-        Months[local.tm_mon], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-        local.tm_year + 1900);
+    return QString::asprintf("%s %s %02d %02d:%02d:%02d %4d\n", Days[local.tm_wday], Months[local.tm_mon],
+                             local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, local.tm_year + 1900);
 }
 
 QString dateTimeText(const QDate& date, const QTime& time, const Regional& regional)
@@ -367,40 +362,22 @@ QString bin8Text(uint8_t b)
     return s;
 }
 
-QString rgb555Text(uint16_t w)
-{
-    return rgbText((w >> 10) & 31, (w >> 5) & 31, w & 31);
-}
+QString rgb555Text(uint16_t w) { return rgbText((w >> 10) & 31, (w >> 5) & 31, w & 31); }
 
-QString rgb565Text(uint16_t w)
-{
-    return rgbText((w >> 11) & 31, (w >> 5) & 63, w & 31);
-}
+QString rgb565Text(uint16_t w) { return rgbText((w >> 11) & 31, (w >> 5) & 63, w & 31); }
 
-QString rgb24Text(uint8_t b0, uint8_t b1, uint8_t b2)
-{
-    return rgbText(b2, b1, b0);
-}
+QString rgb24Text(uint8_t b0, uint8_t b1, uint8_t b2) { return rgbText(b2, b1, b0); }
 
 QString rgbaText(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3)
 {
     return rgb24Text(b0, b1, b2) + QStringLiteral(", A: ") + QString::number(b3);
 }
 
-QString rgb32Text(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3)
-{
-    return b3 != 0 ? Invalid : rgb24Text(b0, b1, b2);
-}
+QString rgb32Text(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) { return b3 != 0 ? Invalid : rgb24Text(b0, b1, b2); }
 
-QString point16Text(int16_t x, int16_t y)
-{
-    return QStringLiteral("X: %1, Y: %2").arg(x).arg(y);
-}
+QString point16Text(int16_t x, int16_t y) { return QStringLiteral("X: %1, Y: %2").arg(x).arg(y); }
 
-QString point32Text(int32_t x, int32_t y)
-{
-    return QStringLiteral("X: %1, Y: %2").arg(x).arg(y);
-}
+QString point32Text(int32_t x, int32_t y) { return QStringLiteral("X: %1, Y: %2").arg(x).arg(y); }
 
 // --- the table ------------------------------------------------------------------------
 
@@ -422,8 +399,7 @@ std::array<Row, RowCount> rows(const Sample& s, const Regional& regional)
         {QStringLiteral("float"), guarded([&] { return formatFloat32(u32, regional); })},
         {QStringLiteral("double"), guarded([&] { return formatFloat64(u64, regional); })},
         {QStringLiteral("time_t"), timeTText(int32_t(u32))},
-        {QStringLiteral("DateTime"),
-            guarded([&] { return dateTimeText(std::bit_cast<double>(u64), regional); })},
+        {QStringLiteral("DateTime"), guarded([&] { return dateTimeText(std::bit_cast<double>(u64), regional); })},
         {QStringLiteral("File Date"), guarded([&] { return fileDateText(u32, regional); })},
         {QStringLiteral("RGB 5:5:5"), rgb555Text(u16)},
         {QStringLiteral("RGB 5:6:5"), rgb565Text(u16)},
@@ -435,4 +411,4 @@ std::array<Row, RowCount> rows(const Sample& s, const Regional& regional)
     }};
 }
 
-} // namespace inspector
+} // namespace QV::inspector

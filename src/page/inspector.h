@@ -11,13 +11,13 @@
 
 // The data inspector's texts: the bytes at the cursor read as 21 common types.
 // Pure conversions; the page only copies the texts into its grid.
-namespace inspector {
+namespace QV::inspector {
 
 // The user's regional settings, as far as the inspector shows them.
 struct Regional {
     QString decimalSeparator; // e.g. "."
-    QString shortDateFormat;  // Qt date format, e.g. "yyyy-MM-dd"
-    QString longTimeFormat;   // Qt time format with seconds and no time-zone part, e.g. "HH:mm:ss"
+    QString shortDateFormat; // Qt date format, e.g. "yyyy-MM-dd"
+    QString longTimeFormat; // Qt time format with seconds and no time-zone part, e.g. "HH:mm:ss"
     QLocale locale = QLocale::c(); // month, day and AM/PM names and digits used by the formats
 
     // From QLocale::system(): short date format, decimal point, and the long
@@ -93,4 +93,4 @@ QString rgb32Text(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3);
 QString point16Text(int16_t x, int16_t y);
 QString point32Text(int32_t x, int32_t y);
 
-} // namespace inspector
+} // namespace QV::inspector

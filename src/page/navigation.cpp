@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace navigation {
+namespace QV::navigation {
 
 int64_t moveCursor(Key key, bool ctrl, bool shiftOrAlt, int64_t c, const View& v)
 {
@@ -44,4 +44,4 @@ int64_t moveCursor(Key key, bool ctrl, bool shiftOrAlt, int64_t c, const View& v
     return c;
 }
 
-} // namespace navigation
+} // namespace QV::navigation

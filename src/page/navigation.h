@@ -2,7 +2,7 @@
 #include <cstdint>
 
 // Where the cursor keys move the cursor; everything counted from offset 0.
-namespace navigation {
+namespace QV::navigation {
 
 enum class Key { Left, Right, Up, Down, PageUp, PageDown, Home, End };
 
@@ -16,4 +16,4 @@ struct View {
 // cursor; Shift or Alt without Ctrl move nothing.
 int64_t moveCursor(Key key, bool ctrl, bool shiftOrAlt, int64_t cursor, const View& view);
 
-} // namespace navigation
+} // namespace QV::navigation

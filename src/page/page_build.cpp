@@ -88,7 +88,7 @@ void TPageForm::buildComponents()
     row->addWidget(Panel6, 1);
     ScrollBar1 = new QScrollBar(Qt::Vertical, Panel3);
     ScrollBar1->setFixedWidth(17);
-    ScrollBar1->setRange(0, geometry::ScrollMax);
+    ScrollBar1->setRange(0, QV::geometry::ScrollMax);
     ScrollBar1->setFocusPolicy(Qt::NoFocus);
     row->addWidget(ScrollBar1);
     Panel6->installEventFilter(this);
@@ -104,7 +104,7 @@ void TPageForm::buildComponents()
         g->selectCell = [this, g](int col, int r) { return BinGridSelectCell(g, col, r); };
         g->keyDown = [this, g](int key, Qt::KeyboardModifiers mods) { BinGridKeyDown(g, key, mods); };
         g->wheel = [this](int rows) {
-            const auto code = rows > 0 ? geometry::ScrollCode::LineDown : geometry::ScrollCode::LineUp;
+            const auto code = rows > 0 ? QV::geometry::ScrollCode::LineDown : QV::geometry::ScrollCode::LineUp;
             for (int i = 0; i < std::abs(rows); ++i)
                 ScrollBar1Scroll(code, ScrollBar1->sliderPosition());
         };
@@ -113,7 +113,7 @@ void TPageForm::buildComponents()
     TextGrid->keyPress = [this](QChar c) { TextGridKeyPress(TextGrid, c); };
 
     connect(ScrollBar1, &QScrollBar::actionTriggered, this, [this](int action) {
-        using geometry::ScrollCode;
+        using QV::geometry::ScrollCode;
         ScrollCode code = ScrollCode::EndScroll;
         switch (action) {
         case QAbstractSlider::SliderSingleStepSub:
@@ -147,7 +147,7 @@ void TPageForm::buildComponents()
     // The thumb stays where the user let it go until this runs, so the
     // release takes that place; a click on the thumb alone moves nothing.
     connect(ScrollBar1, &QScrollBar::sliderReleased, this, [this] {
-        const auto code = thumbMoved_ ? geometry::ScrollCode::ThumbPosition : geometry::ScrollCode::EndScroll;
+        const auto code = thumbMoved_ ? QV::geometry::ScrollCode::ThumbPosition : QV::geometry::ScrollCode::EndScroll;
         thumbMoved_ = false;
         QV::util::runGuarded([&] { ScrollBar1Scroll(code, ScrollBar1->sliderPosition()); });
     });
@@ -156,10 +156,10 @@ void TPageForm::buildComponents()
     connect(ScrollBar1, &QScrollBar::valueChanged, this, [this](int value) {
         if (value == shownThumb_)
             return;
-        using geometry::ScrollCode;
-        const ScrollCode code = value == ScrollBar1->minimum()   ? ScrollCode::Top
-                                : value == ScrollBar1->maximum() ? ScrollCode::Bottom
-                                                                 : ScrollCode::ThumbPosition;
+        using QV::geometry::ScrollCode;
+        const ScrollCode code = value == ScrollBar1->minimum() ? ScrollCode::Top
+            : value == ScrollBar1->maximum()                   ? ScrollCode::Bottom
+                                                               : ScrollCode::ThumbPosition;
         QV::util::runGuarded([&] { ScrollBar1Scroll(code, value); });
     });
 
@@ -171,10 +171,10 @@ void TPageForm::buildComponents()
     CommonTypesSheet = new QWidget;
     auto* ct = new QVBoxLayout(CommonTypesSheet);
     ct->setContentsMargins(0, 0, 0, 0);
-    DataSG = new StringGrid(page::InspectorGridRows, 2, true, CommonTypesSheet);
+    DataSG = new StringGrid(QV::page::InspectorGridRows, 2, true, CommonTypesSheet);
     DataSG->setObjectName(QStringLiteral("DataSG"));
     DataSG->setDefaultRowHeight(16);
-    DataSG->setFixedColour(page::FixedCellColour);
+    DataSG->setFixedColour(QV::page::FixedCellColour);
     DataSG->setStyleSheet(QStringLiteral("QTableView { color: #000080; }"));
     ct->addWidget(DataSG);
     PageControl2->addTab(CommonTypesSheet, QStringLiteral("Common Types"));
@@ -198,7 +198,7 @@ void TPageForm::buildComponents()
     EditGrid = new StringGrid(2, 3, false, EditsSheet);
     EditGrid->setObjectName(QStringLiteral("EditGrid"));
     EditGrid->setDefaultRowHeight(16);
-    EditGrid->setFixedColour(page::FixedCellColour);
+    EditGrid->setFixedColour(QV::page::FixedCellColour);
     EditGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     EditGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     es->addWidget(EditGrid, 1);

@@ -4,11 +4,11 @@
 
 #include <QColor>
 
-namespace page {
+namespace QV::page {
 
 // Fixed cells: the address column and the side grids' headings.
 inline const QColor FixedCellColour{0xE0, 0xF0, 0xF0};
 // The inspector grid: a heading row over one row per type.
-inline constexpr int InspectorGridRows = inspector::RowCount + 1;
+inline constexpr int InspectorGridRows = QV::inspector::RowCount + 1;
 
-} // namespace page
+} // namespace QV::page

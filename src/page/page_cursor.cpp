@@ -11,25 +11,25 @@ using QV::util::CellGrid;
 
 namespace {
 
-std::optional<navigation::Key> tableKey(int key)
+std::optional<QV::navigation::Key> tableKey(int key)
 {
     switch (key) {
     case Qt::Key_Left:
-        return navigation::Key::Left;
+        return QV::navigation::Key::Left;
     case Qt::Key_Right:
-        return navigation::Key::Right;
+        return QV::navigation::Key::Right;
     case Qt::Key_Up:
-        return navigation::Key::Up;
+        return QV::navigation::Key::Up;
     case Qt::Key_Down:
-        return navigation::Key::Down;
+        return QV::navigation::Key::Down;
     case Qt::Key_PageUp:
-        return navigation::Key::PageUp;
+        return QV::navigation::Key::PageUp;
     case Qt::Key_PageDown:
-        return navigation::Key::PageDown;
+        return QV::navigation::Key::PageDown;
     case Qt::Key_Home:
-        return navigation::Key::Home;
+        return QV::navigation::Key::Home;
     case Qt::Key_End:
-        return navigation::Key::End;
+        return QV::navigation::Key::End;
     default:
         return std::nullopt;
     }
@@ -41,13 +41,14 @@ void TPageForm::BinGridKeyDown(CellGrid*, int key, Qt::KeyboardModifiers modifie
 {
     const auto k = tableKey(key);
     const bool ctrl = modifiers & Qt::ControlModifier;
-    if (k && ctrl && (*k == navigation::Key::Up || *k == navigation::Key::Down)) {
-        ScrollBar1Scroll(*k == navigation::Key::Up ? geometry::ScrollCode::LineUp : geometry::ScrollCode::LineDown,
+    if (k && ctrl && (*k == QV::navigation::Key::Up || *k == QV::navigation::Key::Down)) {
+        ScrollBar1Scroll(*k == QV::navigation::Key::Up ? QV::geometry::ScrollCode::LineUp
+                                                       : QV::geometry::ScrollCode::LineDown,
                          ScrollBar1->sliderPosition());
     } else if (k) {
         const bool shiftOrAlt = modifiers & (Qt::ShiftModifier | Qt::AltModifier);
-        CursorOffset = navigation::moveCursor(*k, ctrl, shiftOrAlt, CursorOffset,
-                                              {FileSize, BytesPerRow(), BytesPerPage()});
+        CursorOffset
+            = QV::navigation::moveCursor(*k, ctrl, shiftOrAlt, CursorOffset, {FileSize, BytesPerRow(), BytesPerPage()});
         if (CursorOffset < TopOffset()) {
             GotoOffset(CursorOffset);
         } else if (CursorOffset - TopOffset() >= BytesPerPage()) {

@@ -18,7 +18,7 @@ QString TPageForm::CellText(int row, int column, bool hex)
         if (!hex)
             return QStringLiteral(" ");
         // A row beyond 2^63 - 1 has no address to show.
-        const auto start = geometry::rowStart(TopOffset(), row, BytesPerRow());
+        const auto start = QV::geometry::rowStart(TopOffset(), row, BytesPerRow());
         return start ? QV::util::offsetText(*start) : QString();
     }
     const int64_t offset = CellOffset(row, column);
@@ -37,7 +37,7 @@ void TPageForm::DrawCell(QPainter& canvas, int column, int row, const QRect& rec
     const QPalette& pal = BinGrid->palette();
     QColor font;
     if (fixed) {
-        canvas.fillRect(rect, hex ? page::FixedCellColour : QColor(0xFF, 0xFF, 0xFF));
+        canvas.fillRect(rect, hex ? QV::page::FixedCellColour : QColor(0xFF, 0xFF, 0xFF));
         font = hex ? QColor(0x00, 0x00, 0x80) : pal.color(QPalette::Text);
     } else if (CellOffset(row, column) == CursorOffset) {
         const QColor highlight = pal.color(QPalette::Highlight);
@@ -58,8 +58,7 @@ void TPageForm::DrawCell(QPainter& canvas, int column, int row, const QRect& rec
     canvas.drawText(rect, Qt::AlignLeft | Qt::AlignTop, text);
 }
 
-void TPageForm::BinGridDrawCell(CellGrid* sender, QPainter& canvas, int column, int row, const QRect& rect,
-                                bool fixed)
+void TPageForm::BinGridDrawCell(CellGrid* sender, QPainter& canvas, int column, int row, const QRect& rect, bool fixed)
 {
     DrawCell(canvas, column, row, rect, fixed, sender == BinGrid);
 }

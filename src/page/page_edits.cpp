@@ -123,8 +123,8 @@ void TPageForm::CommitEdits()
             // The page goes on with its old file object, which holds the new bytes.
             RedrawGrids();
             FillEditGrid();
-            throw QV::util::Error(QV::util::failureText(QV::util::errors::CantOpen, Path,
-                                                        "the edits were saved, but the file could not be opened again"));
+            throw QV::util::Error(QV::util::failureText(
+                QV::util::errors::CantOpen, Path, "the edits were saved, but the file could not be opened again"));
         }
     }
     RedrawGrids();
@@ -135,8 +135,9 @@ bool TPageForm::ConfirmSave()
 {
     if (!Edits.hasEdits())
         return true;
-    const auto answer = ui_.confirm(
-        this, QStringLiteral("File was modified. Would you like to save changes?\n") + QFile::decodeName(QByteArray::fromStdString(Path)));
+    const auto answer = ui_.confirm(this,
+                                    QStringLiteral("File was modified. Would you like to save changes?\n")
+                                        + QFile::decodeName(QByteArray::fromStdString(Path)));
     if (answer == QMessageBox::Yes) {
         CommitBtnClick();
         return true;

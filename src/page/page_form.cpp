@@ -65,11 +65,11 @@ TPageForm::TPageForm(QWidget* owner, bool readOnly, const std::string& path, QV:
     // Columns are at least as wide as designed and wide enough for their
     // texts in the grid's own font.
     DataSG->setColumnCount(2);
-    DataSG->setRowCount(page::InspectorGridRows);
+    DataSG->setRowCount(QV::page::InspectorGridRows);
     DataSG->setCellText(0, 0, QStringLiteral("Type"));
     DataSG->setCellText(0, 1, QStringLiteral("Value"));
     QStringList typeNames;
-    for (const auto& row : inspector::rows(inspector::Sample{}, inspector::Regional::system()))
+    for (const auto& row : QV::inspector::rows(QV::inspector::Sample{}, QV::inspector::Regional::system()))
         typeNames << row.type;
     DataSG->fitColumn(0, 64, typeNames);
     DataSG->fitColumn(1, 400, {});
@@ -84,8 +84,8 @@ TPageForm::TPageForm(QWidget* owner, bool readOnly, const std::string& path, QV:
     EditGrid->fitColumn(2, 50, {QStringLiteral("FF")});
     // The side sheets start wide enough for the whole Edits list where the
     // font makes it wider than designed, within the side panel's limits.
-    const int listWidth = EditGrid->columnWidth(0) + EditGrid->columnWidth(1) + EditGrid->columnWidth(2) +
-                          2 * EditGrid->frameWidth() + EditGrid->verticalScrollBar()->sizeHint().width() + 8;
+    const int listWidth = EditGrid->columnWidth(0) + EditGrid->columnWidth(1) + EditGrid->columnWidth(2)
+        + 2 * EditGrid->frameWidth() + EditGrid->verticalScrollBar()->sizeHint().width() + 8;
     const int side = std::clamp(listWidth, 254, 400);
     Splitter3->setSizes({555 + 254 - side, side});
     FillEditGrid();
@@ -108,10 +108,10 @@ int32_t TPageForm::BytesPerPage() const { return int32_t(uint32_t(BytesPerRow())
 
 int64_t TPageForm::CellOffset(int row, int column) const
 {
-    return geometry::cellOffset(TopOffset(), row, column, BytesPerRow());
+    return QV::geometry::cellOffset(TopOffset(), row, column, BytesPerRow());
 }
 
-int64_t TPageForm::RowOfOffset(int64_t offset) const { return geometry::rowOfOffset(offset, BytesPerRow()); }
+int64_t TPageForm::RowOfOffset(int64_t offset) const { return QV::geometry::rowOfOffset(offset, BytesPerRow()); }
 
 void TPageForm::LayoutGrids()
 {
@@ -121,7 +121,7 @@ void TPageForm::LayoutGrids()
     const QFontMetrics fm(f);
     const int w = fm.horizontalAdvance(QLatin1Char('W'));
     const int h = fm.boundingRect(QStringLiteral("WW")).height();
-    const auto g = geometry::layoutGrids(Panel6->width(), Panel6->height(), w, h);
+    const auto g = QV::geometry::layoutGrids(Panel6->width(), Panel6->height(), w, h);
 
     BinGrid->setDefaultRowHeight(g.rowHeight);
     BinGrid->setColCount(g.bytesPerRow + 1);
@@ -145,9 +145,9 @@ void TPageForm::LayoutGrids()
 
 void TPageForm::SyncScrollBar()
 {
-    const auto s = geometry::syncScrollBar(FileSize, TopOffset(), BytesPerRow(), BytesPerPage());
+    const auto s = QV::geometry::syncScrollBar(FileSize, TopOffset(), BytesPerRow(), BytesPerPage());
     ScrollScale = s.scale;
-    auto bound = [](int64_t v) { return int(std::clamp<int64_t>(v, 1, geometry::ScrollMax)); };
+    auto bound = [](int64_t v) { return int(std::clamp<int64_t>(v, 1, QV::geometry::ScrollMax)); };
     // Placing the thumb is not a drag of it: a move reported back would turn
     // the thumb's coarse step into a new top offset on large files.
     const QSignalBlocker quiet(ScrollBar1);
@@ -160,9 +160,10 @@ void TPageForm::SyncScrollBar()
     shownThumb_ = ScrollBar1->sliderPosition();
 }
 
-void TPageForm::ScrollBar1Scroll(geometry::ScrollCode code, int32_t thumb)
+void TPageForm::ScrollBar1Scroll(QV::geometry::ScrollCode code, int32_t thumb)
 {
-    const int64_t top = geometry::scrollTop(code, thumb, TopOffset(), FileSize, BytesPerRow(), RowsShown(), ScrollScale);
+    const int64_t top
+        = QV::geometry::scrollTop(code, thumb, TopOffset(), FileSize, BytesPerRow(), RowsShown(), ScrollScale);
     TopPosition.setOffset(top);
     SyncScrollBar();
     RedrawGrids();
@@ -180,8 +181,8 @@ void TPageForm::RedrawGrids()
     TextGrid->update();
 }
 
-uint8_t TPageForm::effectiveByte(int64_t offset) { return edits::effectiveByte(Edits, File, FileSize, offset); }
+uint8_t TPageForm::effectiveByte(int64_t offset) { return QV::edits::effectiveByte(Edits, File, FileSize, offset); }
 
-uint8_t TPageForm::originalByte(int64_t offset) { return edits::originalByte(File, offset); }
+uint8_t TPageForm::originalByte(int64_t offset) { return QV::edits::originalByte(File, offset); }
 
-void TPageForm::recordByte(int64_t offset, uint8_t value) { edits::recordByte(Edits, File, offset, value); }
+void TPageForm::recordByte(int64_t offset, uint8_t value) { QV::edits::recordByte(Edits, File, offset, value); }

@@ -78,7 +78,7 @@ public:
 
     void LayoutGrids();
     void SyncScrollBar();
-    void ScrollBar1Scroll(geometry::ScrollCode code, int32_t thumb);
+    void ScrollBar1Scroll(QV::geometry::ScrollCode code, int32_t thumb);
     void Panel3Resize();
 
     // The bytes as the user sees them.

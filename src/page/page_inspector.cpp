@@ -7,9 +7,9 @@ void TPageForm::UpdateCommonTypes(int64_t offset)
 {
     try {
         // The bytes past the end of the file, or past a failing read, stay 0.
-        const auto sample = inspector::readSample(offset, [this](int64_t o) { return effectiveByte(o); });
-        const auto rows = inspector::rows(sample, inspector::Regional::system());
-        for (int r = 1; r <= inspector::RowCount && r < DataSG->rowCount(); ++r) {
+        const auto sample = QV::inspector::readSample(offset, [this](int64_t o) { return effectiveByte(o); });
+        const auto rows = QV::inspector::rows(sample, QV::inspector::Regional::system());
+        for (int r = 1; r <= QV::inspector::RowCount && r < DataSG->rowCount(); ++r) {
             const auto& row = rows[size_t(r - 1)];
             DataSG->setCellText(r, 0, row.type);
             DataSG->setCellText(r, 1, row.value);

@@ -1,7 +1,7 @@
 #include "storage/dll_loader.h"
 
-#include <dlfcn.h>
 #include <climits>
+#include <dlfcn.h>
 #include <unistd.h>
 
 namespace {
@@ -53,10 +53,7 @@ DllLoader::~DllLoader()
         ::dlclose(module);
 }
 
-bool DllLoader::complete() const
-{
-    return module && seek && read && write && open && close && commit;
-}
+bool DllLoader::complete() const { return module && seek && read && write && open && close && commit; }
 
 DllLoader* DllLoader::current() { return g_current; }
 

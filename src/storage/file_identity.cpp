@@ -10,7 +10,7 @@ namespace QV::util {
 
 std::optional<FileIdentity> identify(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(path.c_str(), &st) != 0)
         return std::nullopt;
     return FileIdentity{uint64_t(st.st_dev), uint64_t(st.st_ino), S_ISREG(st.st_mode), int64_t(st.st_size)};
@@ -25,8 +25,8 @@ std::string changeSinceOpen(const FileIdentity& opened, int64_t openedSize, cons
         return "replaced by another file since it was opened";
     // A device's st_size says nothing about its capacity.
     if (now->regular && now->size != openedSize)
-        return "resized since it was opened (" + std::to_string(openedSize) + " bytes then, " +
-               std::to_string(now->size) + " now)";
+        return "resized since it was opened (" + std::to_string(openedSize) + " bytes then, "
+            + std::to_string(now->size) + " now)";
     return {};
 }
 
@@ -36,10 +36,10 @@ int64_t querySize(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         // A socket cannot be opened at all; it has no size either.
-        struct stat st {};
+        struct stat st { };
         return ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) ? 0 : -1;
     }
-    struct stat st {};
+    struct stat st { };
     int64_t size = -1;
     if (::fstat(fd, &st) == 0) {
         if (S_ISREG(st.st_mode))
@@ -55,7 +55,7 @@ int64_t querySize(const std::string& path)
 
 bool readOnlyAttribute(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(path.c_str(), &st) != 0)
         return false;
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)

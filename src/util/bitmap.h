@@ -55,10 +55,8 @@ public:
 
     // Draws the bitmap stretched into rect of the canvas. Holds its own copy
     // of the pointer for the call.
-    static void PrintBitmap(QPainter& canvas, const QRect& rect, Ptr bitmap,
-                            const MessageFn& message = {});
-    static void PrintBitmap(PrintDevice& device, const QRect& rect, Ptr bitmap,
-                            const MessageFn& message = {});
+    static void PrintBitmap(QPainter& canvas, const QRect& rect, Ptr bitmap, const MessageFn& message = {});
+    static void PrintBitmap(PrintDevice& device, const QRect& rect, Ptr bitmap, const MessageFn& message = {});
 
     static void showDeviceError(const QString& text, const MessageFn& message);
 };

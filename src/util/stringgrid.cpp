@@ -72,8 +72,10 @@ StringGrid::StringGrid(int rows, int cols, bool fixedFirstColumn, QWidget* paren
     hideScrolling();
     connect(model(), &QAbstractItemModel::columnsInserted, frozen_, hideScrolling);
     viewport()->stackUnder(frozen_);
-    connect(frozen_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(), &QAbstractSlider::setValue);
-    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, frozen_->verticalScrollBar(), &QAbstractSlider::setValue);
+    connect(frozen_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+            &QAbstractSlider::setValue);
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, frozen_->verticalScrollBar(),
+            &QAbstractSlider::setValue);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int size) {
         if (col != 0)
             return;

@@ -36,15 +36,15 @@ private slots:
         const auto path = t.make("f", {0x00, uint8_t(fileByte), 0x00});
         File64 f(path, true);
         EditMap m;
-        edits::recordByte(m, f, 1, uint8_t(fileByte));
+        QV::edits::recordByte(m, f, 1, uint8_t(fileByte));
         QVERIFY(!m.hasEdits());
-        edits::recordByte(m, f, 1, uint8_t(other));
+        QV::edits::recordByte(m, f, 1, uint8_t(other));
         QCOMPARE(m.editCount(), 1);
-        QCOMPARE(edits::effectiveByte(m, f, 3, 1), uint8_t(other));
-        QCOMPARE(edits::originalByte(f, 1), uint8_t(fileByte));
-        edits::recordByte(m, f, 1, uint8_t(fileByte));
+        QCOMPARE(QV::edits::effectiveByte(m, f, 3, 1), uint8_t(other));
+        QCOMPARE(QV::edits::originalByte(f, 1), uint8_t(fileByte));
+        QV::edits::recordByte(m, f, 1, uint8_t(fileByte));
         QVERIFY(!m.hasEdits());
-        QCOMPARE(edits::effectiveByte(m, f, 3, 1), uint8_t(fileByte));
+        QCOMPARE(QV::edits::effectiveByte(m, f, 3, 1), uint8_t(fileByte));
     }
 
     void replacingKeepsOneEntry()
@@ -85,12 +85,12 @@ private slots:
         const auto path = t.make("f", {1, 2, 3, 4});
         File64 f(path, true);
         EditMap m;
-        QCOMPARE(edits::effectiveByte(m, f, 4, 3), uint8_t(4));
+        QCOMPARE(QV::edits::effectiveByte(m, f, 4, 3), uint8_t(4));
         m.setEdit(3, 9);
-        QCOMPARE(edits::effectiveByte(m, f, 4, 3), uint8_t(9));
+        QCOMPARE(QV::edits::effectiveByte(m, f, 4, 3), uint8_t(9));
         for (int64_t off : {int64_t(4), int64_t(100)}) {
             try {
-                edits::effectiveByte(m, f, 4, off);
+                QV::edits::effectiveByte(m, f, 4, off);
                 QFAIL("no failure");
             } catch (const QV::util::Error& e) {
                 QCOMPARE(QString(e.what()), QString("assertion failure"));
@@ -98,7 +98,7 @@ private slots:
         }
         // A negative offset fails in the file's own check.
         try {
-            edits::effectiveByte(m, f, 4, -1);
+            QV::edits::effectiveByte(m, f, 4, -1);
             QFAIL("no failure");
         } catch (const QV::util::Error& e) {
             QCOMPARE(QString(e.what()), QString("file seek error"));
@@ -106,7 +106,7 @@ private slots:
         // Without edits the user sees the file.
         EditMap none;
         for (int64_t off = 0; off < 4; ++off)
-            QCOMPARE(edits::effectiveByte(none, f, 4, off), edits::originalByte(f, off));
+            QCOMPARE(QV::edits::effectiveByte(none, f, 4, off), QV::edits::originalByte(f, off));
     }
 };
 

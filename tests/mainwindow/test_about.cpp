@@ -14,7 +14,7 @@
 
 #include <elf.h>
 
-using versioninfo::readVersionBlock;
+using QV::versioninfo::readVersionBlock;
 
 namespace {
 
@@ -94,13 +94,11 @@ private slots:
         QTest::newRow("our note") << elfWithNotes(ours) << "2.0.2.15";
         QTest::newRow("four unsigned 16-bit parts")
             << elfWithNotes(note("Vexilator", 1, words(0xFFFF0001u, 0x0000012Cu))) << "65535.1.0.300";
-        QTest::newRow("after another maker's note")
-            << elfWithNotes(note("GNU", 1, words(7, 8)) + ours) << "2.0.2.15";
+        QTest::newRow("after another maker's note") << elfWithNotes(note("GNU", 1, words(7, 8)) + ours) << "2.0.2.15";
         QTest::newRow("another maker's note only") << elfWithNotes(note("GNU", 1, words(7, 8))) << "";
         QTest::newRow("another note type") << elfWithNotes(note("Vexilator", 3, words(1, 2))) << "";
         QTest::newRow("empty fixed part") << elfWithNotes(note("Vexilator", 1, QByteArray())) << "";
-        QTest::newRow("owner size beyond the section")
-            << elfWithNotes(note("Vexilator", 1, words(1, 2), 100000)) << "";
+        QTest::newRow("owner size beyond the section") << elfWithNotes(note("Vexilator", 1, words(1, 2), 100000)) << "";
         QTest::newRow("section beyond the file") << elfWithNotes(ours, 1u << 30) << "";
         QTest::newRow("not an executable") << QByteArray("just some text\n") << "";
         QTest::newRow("empty file") << QByteArray() << "";
@@ -128,16 +126,19 @@ private slots:
 
     void helpPageBesideTheExecutable()
     {
-        QCOMPARE(QString::fromStdString(versioninfo::helpPagePath("/opt/vx/bin/vexilator")),
+        QCOMPARE(QString::fromStdString(QV::versioninfo::helpPagePath("/opt/vx/bin/vexilator")),
                  QStringLiteral("/opt/vx/bin/Help/help.html"));
         // The build puts the page there, and it explains every command.
-        QFile page(QString::fromStdString(versioninfo::helpPagePath(Program)));
+        QFile page(QString::fromStdString(QV::versioninfo::helpPagePath(Program)));
         QVERIFY(page.open(QIODevice::ReadOnly));
         const QString html = QString::fromUtf8(page.readAll());
-        const QStringList commands = {"Open",  "open file",  "Close", "close file",     "Save",  "save all",
-                                      "Exit",  "Print",      "print current view", "Find", "find first",
-                                      "Next",  "find next",  "Goto",  "go to address", "Help", "About",
-                                      "Web",   "open web site"};
+        const QStringList commands = {"Open",         "open file",  "Close",
+                                      "close file",   "Save",       "save all",
+                                      "Exit",         "Print",      "print current view",
+                                      "Find",         "find first", "Next",
+                                      "find next",    "Goto",       "go to address",
+                                      "Help",         "About",      "Web",
+                                      "open web site"};
         for (const QString& c : commands)
             QVERIFY2(html.contains(c), qPrintable(c));
     }
@@ -155,9 +156,9 @@ private slots:
         QCOMPARE(box.VersionLabel->text(), QStringLiteral("Build: 2.0.2.15"));
         QCOMPARE(box.VersionLabel->pos(), QPoint(308, 118));
         QCOMPARE(box.VersionLabel->font().pixelSize(), 11);
-        QCOMPARE(box.Label1->text(), QString::fromUtf8(product::LegalNoticeLine1));
+        QCOMPARE(box.Label1->text(), QString::fromUtf8(QV::product::LegalNoticeLine1));
         QCOMPARE(box.Label1->pos(), QPoint(244, 72));
-        QCOMPARE(box.Label2->text(), QString::fromUtf8(product::LegalNoticeLine2));
+        QCOMPARE(box.Label2->text(), QString::fromUtf8(QV::product::LegalNoticeLine2));
         QCOMPARE(box.Label2->pos(), QPoint(300, 91));
         QCOMPARE(box.BitBtn1->geometry(), QRect(310, 240, 75, 25));
         QCOMPARE(box.BitBtn1->text(), QStringLiteral("OK"));
@@ -238,7 +239,8 @@ private slots:
         // handed over, and the program says nothing of its own.
         const QString expected = QCoreApplication::applicationDirPath() + QStringLiteral("/Help/help.html");
         QVERIFY(!QFile::exists(expected));
-        QCOMPARE(ui.openedUrls, std::vector<QUrl>({QUrl::fromLocalFile(expected), QUrl(QString::fromUtf8(product::WebAddress))}));
+        QCOMPARE(ui.openedUrls,
+                 std::vector<QUrl>({QUrl::fromLocalFile(expected), QUrl(QString::fromUtf8(QV::product::WebAddress))}));
         QVERIFY(ui.messages.empty());
     }
 };

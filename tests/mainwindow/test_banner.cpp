@@ -13,7 +13,7 @@
 
 #include <unistd.h>
 
-using banner::BannerTexts;
+using QV::banner::BannerTexts;
 using Segments = std::vector<std::string>;
 
 Q_DECLARE_METATYPE(Segments)
@@ -37,10 +37,7 @@ public:
         server_.listen(QHostAddress::LocalHost);
     }
     bool listening() const { return server_.isListening(); }
-    std::string address() const
-    {
-        return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + "/banner.html";
-    }
+    std::string address() const { return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + "/banner.html"; }
 
     Mode mode = Serve;
     QByteArray page;
@@ -140,7 +137,7 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(Segments, segments);
         const BannerTexts t = BannerTexts::standard();
-        QCOMPARE(banner::cutBannerSegments(content.toStdString(), t.startMarker, t.endMarker), segments);
+        QCOMPARE(QV::banner::cutBannerSegments(content.toStdString(), t.startMarker, t.endMarker), segments);
     }
 
     void lines_data()
@@ -157,19 +154,19 @@ private slots:
     {
         QFETCH(QByteArray, text);
         QFETCH(Segments, lines);
-        QCOMPARE(banner::splitLines(text.toStdString()), lines);
+        QCOMPARE(QV::banner::splitLines(text.toStdString()), lines);
     }
 
     void wrappingAndTextMode()
     {
-        QCOMPARE(banner::wrapSegment("x\ny", "<o>", "</o>"), std::string("<o>\r\nx\r\ny\r\n</o>\r\n"));
-        QCOMPARE(banner::textModeContent("a\r\nb\rc\n\r\n"), std::string("a\nb\rc\n\n"));
+        QCOMPARE(QV::banner::wrapSegment("x\ny", "<o>", "</o>"), std::string("<o>\r\nx\r\ny\r\n</o>\r\n"));
+        QCOMPARE(QV::banner::textModeContent("a\r\nb\rc\n\r\n"), std::string("a\nb\rc\n\n"));
     }
 
     void storedTexts()
     {
         const BannerTexts t = BannerTexts::standard();
-        QCOMPARE(t.endMarker.size(), banner::EndMarkerLength);
+        QCOMPARE(t.endMarker.size(), QV::banner::EndMarkerLength);
         QVERIFY(t.endMarker.starts_with(t.startMarker));
         QVERIFY(t.startMarker.size() >= 4);
         for (const std::string& a : {t.address, t.fixedAddress}) {
@@ -178,7 +175,7 @@ private slots:
         }
         QVERIFY(t.opening.starts_with("<html>") && t.closing.ends_with("</html>"));
         const std::string plain = "some text";
-        QCOMPARE(banner::unscramble(banner::scramble("some text")), plain);
+        QCOMPARE(QV::banner::unscramble(QV::banner::scramble("some text")), plain);
         // No stored text stands in plain in the executable that carries them.
         const QByteArray self = fileBytes(QCoreApplication::applicationFilePath());
         QVERIFY(!self.isEmpty());
@@ -188,13 +185,13 @@ private slots:
 
     void tempNames()
     {
-        banner::BannerRandom a, b;
+        QV::banner::BannerRandom a, b;
         a.seed(42);
         b.seed(42);
         for (int i = 0; i < 200; ++i) {
             const uint32_t r1 = b.next(), r2 = b.next(), r3 = b.next();
             QVERIFY(r1 <= 32767 && r2 <= 32767 && r3 <= 32767);
-            const std::string name = banner::bannerTempName(a);
+            const std::string name = QV::banner::bannerTempName(a);
             QCOMPARE(name, std::string(1, char('a' + r1 % 20)) + std::to_string(r2) + std::to_string(r3));
             QVERIFY(QRegularExpression(QStringLiteral("^[a-t](0|[1-9][0-9]*){2}$"))
                         .match(QString::fromStdString(name))
@@ -305,11 +302,11 @@ private slots:
         v.write(victimBytes);
         v.close();
 
-        banner::BannerRandom random;
+        QV::banner::BannerRandom random;
         random.seed(uint32_t(FixedSeconds));
         QStringList planted;
         for (int i = 0; i < 3; ++i)
-            planted << rig.temp.filePath(QString::fromStdString(banner::bannerTempName(random)));
+            planted << rig.temp.filePath(QString::fromStdString(QV::banner::bannerTempName(random)));
         QVERIFY(QFile::link(victim, planted[0])); // a link to a file
         QVERIFY(QFile::link(rig.temp.filePath(QStringLiteral("nowhere")), planted[1])); // a dangling link
         QVERIFY(QFile::copy(victim, planted[2])); // a plain file
@@ -328,11 +325,11 @@ private slots:
     {
         Rig rig;
         rig.server.page = pageOf({"one", "two"});
-        banner::BannerRandom random;
+        QV::banner::BannerRandom random;
         random.seed(uint32_t(FixedSeconds));
         for (int i = 0; i < NewsBanner::MaxNameAttempts; ++i)
             QVERIFY(QFile::link(QStringLiteral("/nonexistent"),
-                                rig.temp.filePath(QString::fromStdString(banner::bannerTempName(random)))));
+                                rig.temp.filePath(QString::fromStdString(QV::banner::bannerTempName(random)))));
         rig.banner->DownloadBanner();
         QCOMPARE(rig.server.requests, 0);
         QVERIFY(rig.banner->segments().empty());

@@ -20,8 +20,8 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabBar>
-#include <QTableWidget>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolTip>
 #include <QtTest>
@@ -504,8 +504,7 @@ private slots:
         QTest::newRow("folder") << QStringList{"folder"} << QStringList{};
         QTest::newRow("missing file") << QStringList{"missing"} << QStringList{};
         QTest::newRow("no address") << QStringList{} << QStringList{};
-        QTest::newRow("web address, file, folder") << QStringList{"web", "file", "folder"}
-                                                     << QStringList{"real.bin"};
+        QTest::newRow("web address, file, folder") << QStringList{"web", "file", "folder"} << QStringList{"real.bin"};
     }
 
     void dropsOpenOnlyLocalFiles()
@@ -517,10 +516,10 @@ private slots:
         const QString folder = qpath(w.files.path(""));
         QList<QUrl> urls;
         for (const QString& kind : dropped)
-            urls << (kind == "web"      ? QUrl("https://vexilator.example.org/real.bin")
-                     : kind == "folder" ? QUrl::fromLocalFile(folder)
-                     : kind == "missing" ? QUrl::fromLocalFile(qpath(w.files.path("gone.bin")))
-                                         : QUrl::fromLocalFile(qpath(file)));
+            urls << (kind == "web"           ? QUrl("https://vexilator.example.org/real.bin")
+                         : kind == "folder"  ? QUrl::fromLocalFile(folder)
+                         : kind == "missing" ? QUrl::fromLocalFile(qpath(w.files.path("gone.bin")))
+                                             : QUrl::fromLocalFile(qpath(file)));
         QCOMPARE(dragAndDrop(&w.form, urls), tabs.isEmpty() ? Qt::IgnoreAction : Qt::CopyAction);
         QTest::qWait(50);
         QCOMPARE(tabCaptions(w.form), tabs);
@@ -637,8 +636,8 @@ private slots:
         Window w;
         w.form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w.form));
-        const std::pair<const char*, const char*> shown[] = {
-            {"Next", "find next (F3)"}, {"Help", "help (F1)"}, {"Find", "find first"}, {"Open", "open file"}};
+        const std::pair<const char*, const char*> shown[]
+            = {{"Next", "find next (F3)"}, {"Help", "help (F1)"}, {"Find", "find first"}, {"Open", "open file"}};
         for (const auto& [caption, text] : shown) {
             QToolButton* b = commandButton(w.form, QString::fromLatin1(caption));
             QVERIFY(b);

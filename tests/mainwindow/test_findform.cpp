@@ -55,10 +55,14 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("text");
-        QTest::newRow("letter and DEL") << "41 7F" << "A.";
-        QTest::newRow("packed") << "414243" << "ABC";
-        QTest::newRow("odd digits") << "ABC" << "..";
-        QTest::newRow("controls and blank") << "00 1F 20" << ".. ";
+        QTest::newRow("letter and DEL") << "41 7F"
+                                        << "A.";
+        QTest::newRow("packed") << "414243"
+                                << "ABC";
+        QTest::newRow("odd digits") << "ABC"
+                                    << "..";
+        QTest::newRow("controls and blank") << "00 1F 20"
+                                            << ".. ";
         QTest::newRow("code page 0x80 and 0x9F") << "80 9F" << QStringLiteral("\u20AC\u0178");
         QTest::newRow("printable edges") << "AF B0 DF E0 FE FF" << QStringLiteral("\u00AF..\u00E0\u00FE.");
     }
@@ -78,8 +82,10 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("hex");
-        QTest::newRow("AB") << "AB" << "4142";
-        QTest::newRow("blank and digits") << "a 1" << "612031";
+        QTest::newRow("AB") << "AB"
+                            << "4142";
+        QTest::newRow("blank and digits") << "a 1"
+                                          << "612031";
         QTest::newRow("code page") << QStringLiteral("\u20AC\u00E9") << "80E9";
         QTest::newRow("outside the code page") << QStringLiteral("\u4E2D") << "3F";
     }

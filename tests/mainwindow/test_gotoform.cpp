@@ -58,8 +58,8 @@ private slots:
                                        << QList<bool>{true, true};
         QTest::newRow("100 beyond 255") << qint64(255) << true << "100" << QStringList{"1", "16", "256"}
                                         << QList<bool>{true, true, false};
-        QTest::newRow("256 decimal beyond 255") << qint64(255) << false << "256" << QStringList{"2", "19", "100"}
-                                                << QList<bool>{true, true, false};
+        QTest::newRow("256 decimal beyond 255")
+            << qint64(255) << false << "256" << QStringList{"2", "19", "100"} << QList<bool>{true, true, false};
         QTest::newRow("minus") << big << false << "-1" << QStringList{"0", "0"} << QList<bool>{false, false};
     }
     void mirrorsWhileTyping()
@@ -93,16 +93,20 @@ private slots:
         QTest::addColumn<QString>("mirrored");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<qint64>("address");
-        QTest::newRow("2^63 in hex is negative") << true << "8000000000000000" << "0" << false
-                                                 << std::numeric_limits<qint64>::min();
-        QTest::newRow("largest") << true << "7FFFFFFFFFFFFFFF" << "9223372036854775807" << true
-                                 << std::numeric_limits<qint64>::max();
-        QTest::newRow("17 hex digits") << true << "10000000000000000" << "0" << false << qint64(-1);
-        QTest::newRow("17 hex digits, would wrap to 5") << true << "10000000000000005" << "0" << false << qint64(-1);
-        QTest::newRow("2^64 decimal") << false << "18446744073709551616" << "0" << false << qint64(0);
-        QTest::newRow("2^64-1 decimal") << false << "18446744073709551615" << "0" << false << qint64(0);
-        QTest::newRow("decimal largest") << false << "9223372036854775807" << "7FFFFFFFFFFFFFFF" << true
-                                         << std::numeric_limits<qint64>::max();
+        QTest::newRow("2^63 in hex is negative") << true << "8000000000000000"
+                                                 << "0" << false << std::numeric_limits<qint64>::min();
+        QTest::newRow("largest") << true << "7FFFFFFFFFFFFFFF"
+                                 << "9223372036854775807" << true << std::numeric_limits<qint64>::max();
+        QTest::newRow("17 hex digits") << true << "10000000000000000"
+                                       << "0" << false << qint64(-1);
+        QTest::newRow("17 hex digits, would wrap to 5") << true << "10000000000000005"
+                                                        << "0" << false << qint64(-1);
+        QTest::newRow("2^64 decimal") << false << "18446744073709551616"
+                                      << "0" << false << qint64(0);
+        QTest::newRow("2^64-1 decimal") << false << "18446744073709551615"
+                                        << "0" << false << qint64(0);
+        QTest::newRow("decimal largest") << false << "9223372036854775807"
+                                         << "7FFFFFFFFFFFFFFF" << true << std::numeric_limits<qint64>::max();
     }
     void wholeTexts()
     {

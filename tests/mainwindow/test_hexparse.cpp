@@ -51,8 +51,7 @@ private slots:
         QTest::newRow("hex minus") << true << "-1" << qint64(-1);
         QTest::newRow("hex full-width") << true << QStringLiteral("\uFF11") << qint64(-1);
         QTest::newRow("hex largest") << true << "7FFFFFFFFFFFFFFF" << std::numeric_limits<qint64>::max();
-        QTest::newRow("hex 2^63 is negative") << true << "8000000000000000"
-                                              << std::numeric_limits<qint64>::min();
+        QTest::newRow("hex 2^63 is negative") << true << "8000000000000000" << std::numeric_limits<qint64>::min();
         QTest::newRow("hex all ones") << true << "FFFF FFFF FFFF FFFF" << qint64(-1);
         QTest::newRow("hex leading zeros never overflow") << true << "0000 0000 0000 0000 0000 0012" << qint64(18);
         // 17 digits: would wrap to 0 and 5 without the overflow check.
@@ -65,8 +64,7 @@ private slots:
         QTest::newRow("dec hex digit") << false << "1A" << qint64(-1);
         QTest::newRow("dec plus") << false << "+5" << qint64(-1);
         QTest::newRow("dec largest") << false << "9223372036854775807" << std::numeric_limits<qint64>::max();
-        QTest::newRow("dec 2^63 is negative") << false << "9223372036854775808"
-                                              << std::numeric_limits<qint64>::min();
+        QTest::newRow("dec 2^63 is negative") << false << "9223372036854775808" << std::numeric_limits<qint64>::min();
         QTest::newRow("dec 2^64-1") << false << "18446744073709551615" << qint64(-1);
         QTest::newRow("dec 2^64 overflows") << false << "18446744073709551616" << qint64(-1);
         QTest::newRow("dec 2^64+5 overflows") << false << "18446744073709551621" << qint64(-1);

@@ -599,8 +599,8 @@ private slots:
         checkLayout();
         const int before = page->BytesPerRow();
 
-        page->ScrollBar1Scroll(geometry::ScrollCode::PageDown, 0);
-        page->ScrollBar1Scroll(geometry::ScrollCode::LineDown, 0);
+        page->ScrollBar1Scroll(QV::geometry::ScrollCode::PageDown, 0);
+        page->ScrollBar1Scroll(QV::geometry::ScrollCode::LineDown, 0);
         const int64_t top = page->TopOffset();
         QVERIFY(top > 0);
         form.resize(1300, 800);
@@ -668,7 +668,7 @@ private slots:
         const int64_t start = page->TopOffset();
         const int lines = int(3 * scale / bpr) + 1;
         for (int i = 0; i < lines; ++i)
-            page->ScrollBar1Scroll(geometry::ScrollCode::LineDown, page->ScrollBar1->sliderPosition());
+            page->ScrollBar1Scroll(QV::geometry::ScrollCode::LineDown, page->ScrollBar1->sliderPosition());
         QCOMPARE(page->TopOffset(), start + int64_t(lines) * bpr);
         QCOMPARE(page->ScrollBar1->sliderPosition(), thumbOf(page->TopOffset()));
         QCOMPARE(page->CursorOffset, target);

@@ -97,7 +97,7 @@ QSize textSizeOn(QImage& image, const QString& text)
     return QSize(m.horizontalAdvance(text), m.height());
 }
 
-const QString Footer = QString::fromUtf8(product::Title) + QString::fromUtf8(product::LegalNotice);
+const QString Footer = QString::fromUtf8(QV::product::Title) + QString::fromUtf8(QV::product::LegalNotice);
 
 } // namespace
 
@@ -125,14 +125,14 @@ private slots:
         QFETCH(QSize, picture);
         QFETCH(double, scale);
         QFETCH(QRect, rect);
-        QVERIFY(qFuzzyCompare(printing::printScale(page, picture), scale));
-        QCOMPARE(printing::pictureRect(page, picture), rect);
+        QVERIFY(qFuzzyCompare(QV::printing::printScale(page, picture), scale));
+        QCOMPARE(QV::printing::pictureRect(page, picture), rect);
     }
 
     void emptyPictureHasNoRectangle()
     {
-        QCOMPARE(printing::printScale(QSize(4800, 6600), QSize(0, 500)), 0.0);
-        QVERIFY(printing::pictureRect(QSize(4800, 6600), QSize(1000, 0)).isEmpty());
+        QCOMPARE(QV::printing::printScale(QSize(4800, 6600), QSize(0, 500)), 0.0);
+        QVERIFY(QV::printing::pictureRect(QSize(4800, 6600), QSize(1000, 0)).isEmpty());
     }
 
     void bands_data()
@@ -148,8 +148,8 @@ private slots:
         QFETCH(QSize, page);
         QFETCH(QRect, header);
         QFETCH(QRect, footer);
-        QCOMPARE(printing::headerBand(page), header);
-        QCOMPARE(printing::footerBand(page), footer);
+        QCOMPARE(QV::printing::headerBand(page), header);
+        QCOMPARE(QV::printing::footerBand(page), footer);
     }
 
     void textOrigins_data()
@@ -169,8 +169,8 @@ private slots:
         QFETCH(QSize, text);
         QFETCH(QPoint, origin);
         const QSize page(4800, 6600);
-        const QPoint got = footer ? printing::footerTextOrigin(printing::footerBand(page), text)
-                                  : printing::headerTextOrigin(printing::headerBand(page), text);
+        const QPoint got = footer ? QV::printing::footerTextOrigin(QV::printing::footerBand(page), text)
+                                  : QV::printing::headerTextOrigin(QV::printing::headerBand(page), text);
         QCOMPARE(got, origin);
     }
 
@@ -187,8 +187,8 @@ private slots:
         {
             QPainter canvas(&page);
             canvas.setPen(QColor(255, 0, 0)); // the header keeps the canvas's colour
-            printing::printPage(canvas, page.size(), quarters(100, 50), header, Footer,
-                                [&](const QString& text, const QString&) { messages << text; });
+            QV::printing::printPage(canvas, page.size(), quarters(100, 50), header, Footer,
+                                    [&](const QString& text, const QString&) { messages << text; });
         }
         QVERIFY(messages.isEmpty());
 
@@ -226,11 +226,11 @@ private slots:
         const QString header = QStringLiteral("/very/long/path/").repeated(20);
         const QSize size = textSizeOn(page, header);
         QVERIFY(size.width() > 480);
-        QVERIFY(printing::headerTextOrigin(QRect(0, 0, 480, 33), size).x() < 0);
+        QVERIFY(QV::printing::headerTextOrigin(QRect(0, 0, 480, 33), size).x() < 0);
         {
             QPainter canvas(&page);
             canvas.setFont(QFont(canvas.font().family(), 40)); // taller than the band
-            printing::printPage(canvas, page.size(), quarters(100, 50), header, Footer, [](auto&&...) {});
+            QV::printing::printPage(canvas, page.size(), quarters(100, 50), header, Footer, [](auto&&...) {});
         }
         const QRect ink = inkBox(page, QRect(0, 0, 480, 228));
         QVERIFY(!ink.isEmpty());
@@ -247,12 +247,13 @@ private slots:
         const BitmapPtr bitmap = quarters(100, 50);
         {
             QPainter canvas(&page);
-            printing::printPage(canvas, page.size(), bitmap, QStringLiteral("/tmp/x.bin"), Footer,
-                                [&](const QString& text, const QString& caption) {
-                                    texts << text;
-                                    captions << caption;
-                                },
-                                &device);
+            QV::printing::printPage(
+                canvas, page.size(), bitmap, QStringLiteral("/tmp/x.bin"), Footer,
+                [&](const QString& text, const QString& caption) {
+                    texts << text;
+                    captions << caption;
+                },
+                &device);
         }
         QCOMPARE(texts, QStringList{"Printer does not support raster operations."});
         QCOMPARE(captions, QStringList{"Device Error"});
@@ -284,9 +285,9 @@ private slots:
 
         const QString path = QStringLiteral("/home/user/data/sample.bin");
         QStringList messages;
-        printing::printView(printer, quarters(100, 50), path, QString::fromUtf8(product::Title),
-                            QString::fromUtf8(product::LegalNotice),
-                            [&](const QString& text, const QString&) { messages << text; });
+        QV::printing::printView(printer, quarters(100, 50), path, QString::fromUtf8(QV::product::Title),
+                                QString::fromUtf8(QV::product::LegalNotice),
+                                [&](const QString& text, const QString&) { messages << text; });
         QVERIFY(messages.isEmpty());
 
         const auto run = [](const QString& program, const QStringList& args) {
@@ -300,14 +301,16 @@ private slots:
         QVERIFY2(infoText.contains(QRegularExpression(QStringLiteral("^Title: +Vexilator 2\\.0$"),
                                                       QRegularExpression::MultilineOption)),
                  qPrintable(infoText));
-        QVERIFY(infoText.contains(QRegularExpression(QStringLiteral("^Pages: +1$"), QRegularExpression::MultilineOption)));
+        QVERIFY(
+            infoText.contains(QRegularExpression(QStringLiteral("^Pages: +1$"), QRegularExpression::MultilineOption)));
         const QString text = run(totext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QVERIFY2(text.contains(path), qPrintable(text));
         QVERIFY2(text.contains(Footer), qPrintable(text));
         QVERIFY(text.indexOf(path) < text.indexOf(Footer));
 
-        QCOMPARE(run(toppm, {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
-                             QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page"))}),
+        QCOMPARE(run(toppm,
+                     {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                      pdf, dir.filePath(QStringLiteral("page"))}),
                  QString());
         const QImage page(dir.filePath(QStringLiteral("page.png")));
         QCOMPARE(page.size(), QSize(480, 672));
@@ -332,8 +335,8 @@ private slots:
         QString failure;
         QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
         try {
-            printing::printView(printer, quarters(10, 10), QStringLiteral("p"), QStringLiteral("t"),
-                                QStringLiteral(" n"), [](auto&&...) {});
+            QV::printing::printView(printer, quarters(10, 10), QStringLiteral("p"), QStringLiteral("t"),
+                                    QStringLiteral(" n"), [](auto&&...) {});
         } catch (const QV::util::Error& e) {
             failure = QString::fromLatin1(e.what());
         }

@@ -49,8 +49,8 @@ struct Fixture {
     // The failure of a write the driver refused, naming the file and the reason.
     QString writeError(int i) const
     {
-        return QStringLiteral("file write error\n") + QString::fromStdString(paths[size_t(i)]) +
-               QStringLiteral(": Input/output error");
+        return QStringLiteral("file write error\n") + QString::fromStdString(paths[size_t(i)])
+            + QStringLiteral(": Input/output error");
     }
 };
 

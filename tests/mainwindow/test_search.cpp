@@ -1,7 +1,7 @@
 #include "drivers.h"
 #include "mainwindow/search.h"
-#include "storage/file64.h"
 #include "reference_search.h"
+#include "storage/file64.h"
 #include "testfiles.h"
 #include "util/error.h"
 
@@ -84,12 +84,10 @@ private slots:
         QTest::newRow("one byte at the end") << QByteArray(40, 'x') + 'y' << QByteArray("y");
         QTest::newRow("two bytes at the end") << QByteArray(40, 'x') + "yz" << QByteArray("yz");
         QTest::newRow("in the unaligned tail") << QByteArray(37, 'x') + "abc" << QByteArray("abc");
-        QTest::newRow("first and last agree, middle not")
-            << QByteArray(1000, 'a') << QByteArray("abba");
+        QTest::newRow("first and last agree, middle not") << QByteArray(1000, 'a') << QByteArray("abba");
         // Every position is a candidate by its first and last bytes.
-        QTest::newRow("long runs, hit at the end")
-            << runs + QByteArray(50, 'A') + 'B' + QByteArray(50, 'A')
-            << QByteArray(50, 'A') + 'B' + QByteArray(50, 'A');
+        QTest::newRow("long runs, hit at the end") << runs + QByteArray(50, 'A') + 'B' + QByteArray(50, 'A')
+                                                   << QByteArray(50, 'A') + 'B' + QByteArray(50, 'A');
         QTest::newRow("long runs, no hit") << runs << QByteArray(50, 'A') + 'B' + QByteArray(50, 'A');
     }
     void bufferSearch()
@@ -97,7 +95,7 @@ private slots:
         QFETCH(QByteArray, hay);
         QFETCH(QByteArray, needle);
         const Bytes h = toBytes(hay), n = toBytes(needle);
-        const uint8_t* hit = search::findBytes(h.data(), h.size(), n.data(), n.size());
+        const uint8_t* hit = QV::search::findBytes(h.data(), h.size(), n.data(), n.size());
         QCOMPARE(hit ? int64_t(hit - h.data()) : FindNotFound, reference(h, n, 0));
     }
 
@@ -120,60 +118,55 @@ private slots:
         QTest::newRow("straddles in the middle") << S << -1 << n8 << QList<qint64>{W - 4} << qint64(0) << W - 4;
         QTest::newRow("first byte at 65,535") << S << -1 << n8 << QList<qint64>{W - 1} << qint64(0) << W - 1;
         QTest::newRow("begins at 65,536") << S << -1 << n8 << QList<qint64>{W} << qint64(0) << W;
-        QTest::newRow("straddles a later window") << S << -1 << n8 << QList<qint64>{3 * W - 3} << qint64(10)
-                                                  << 3 * W - 3;
+        QTest::newRow("straddles a later window")
+            << S << -1 << n8 << QList<qint64>{3 * W - 3} << qint64(10) << 3 * W - 3;
         // From a start beyond the first window the windows begin at the start.
         QTest::newRow("straddles a window begun at start")
             << S << -1 << n8 << QList<qint64>{W + 5000 + W - 2} << W + 5000 << W + 5000 + W - 2;
         QTest::newRow("first possible offset") << S << -1 << n8 << QList<qint64>{0} << qint64(0) << qint64(0);
         QTest::newRow("last possible offset") << S << -1 << n8 << QList<qint64>{S - 8} << qint64(0) << S - 8;
         QTest::newRow("last offset, start on it") << S << -1 << n8 << QList<qint64>{S - 8} << S - 8 << S - 8;
-        QTest::newRow("start on a hit finds it") << S << -1 << n8 << QList<qint64>{500, 900} << qint64(500)
-                                                 << qint64(500);
-        QTest::newRow("start after a hit finds the next") << S << -1 << n8 << QList<qint64>{500, 900}
-                                                          << qint64(501) << qint64(900);
+        QTest::newRow("start on a hit finds it")
+            << S << -1 << n8 << QList<qint64>{500, 900} << qint64(500) << qint64(500);
+        QTest::newRow("start after a hit finds the next")
+            << S << -1 << n8 << QList<qint64>{500, 900} << qint64(501) << qint64(900);
         QTest::newRow("absent") << S << -1 << n8 << QList<qint64>{} << qint64(0) << none;
         QTest::newRow("start at the limit") << S << -1 << n8 << QList<qint64>{S - 8} << S - 7 << none;
         QTest::newRow("start at the size") << S << -1 << n8 << QList<qint64>{} << S << none;
         QTest::newRow("start far beyond") << S << -1 << n8 << QList<qint64>{} << (qint64(1) << 50) << none;
-        QTest::newRow("negative start counts as 0") << S << -1 << n8 << QList<qint64>{0} << qint64(-5)
-                                                    << qint64(0);
-        QTest::newRow("needle longer than the file") << qint64(6) << -1 << n8 << QList<qint64>{} << qint64(0)
-                                                     << none;
-        QTest::newRow("needle as long as the file") << qint64(8) << -1 << n8 << QList<qint64>{0} << qint64(0)
-                                                    << qint64(0);
-        QTest::newRow("empty needle is found at start") << S << -1 << QByteArray() << QList<qint64>{}
-                                                        << qint64(77) << qint64(77);
-        QTest::newRow("empty needle beyond the end") << S << -1 << QByteArray() << QList<qint64>{} << S + 5
-                                                     << S + 5;
+        QTest::newRow("negative start counts as 0") << S << -1 << n8 << QList<qint64>{0} << qint64(-5) << qint64(0);
+        QTest::newRow("needle longer than the file") << qint64(6) << -1 << n8 << QList<qint64>{} << qint64(0) << none;
+        QTest::newRow("needle as long as the file")
+            << qint64(8) << -1 << n8 << QList<qint64>{0} << qint64(0) << qint64(0);
+        QTest::newRow("empty needle is found at start")
+            << S << -1 << QByteArray() << QList<qint64>{} << qint64(77) << qint64(77);
+        QTest::newRow("empty needle beyond the end") << S << -1 << QByteArray() << QList<qint64>{} << S + 5 << S + 5;
 
-        QTest::newRow("overlapping 41 41 41") << S << 0x41 << QByteArray("AAA") << QList<qint64>{} << qint64(0)
-                                              << qint64(0);
+        QTest::newRow("overlapping 41 41 41")
+            << S << 0x41 << QByteArray("AAA") << QList<qint64>{} << qint64(0) << qint64(0);
         QTest::newRow("overlapping 41 41 41 from 65,535")
             << S << 0x41 << QByteArray("AAA") << QList<qint64>{} << W - 1 << W - 1;
         // Near misses all along; the one hit straddles the boundary.
         QTest::newRow("partial matches before a straddling hit")
             << S << 0x41 << QByteArray("AAAAAB") << QList<qint64>{W - 3} << qint64(0) << W - 3;
-        QTest::newRow("one byte at 65,536") << S << 0x00 << QByteArray("\x7F") << QList<qint64>{W, 2 * W}
-                                            << qint64(1) << W;
-        QTest::newRow("one byte, last byte") << S << 0x00 << QByteArray("\x7F") << QList<qint64>{S - 1}
-                                             << qint64(0) << S - 1;
-        QTest::newRow("one byte, absent") << S << 0x00 << QByteArray("\x7F") << QList<qint64>{} << qint64(0)
-                                          << none;
+        QTest::newRow("one byte at 65,536")
+            << S << 0x00 << QByteArray("\x7F") << QList<qint64>{W, 2 * W} << qint64(1) << W;
+        QTest::newRow("one byte, last byte")
+            << S << 0x00 << QByteArray("\x7F") << QList<qint64>{S - 1} << qint64(0) << S - 1;
+        QTest::newRow("one byte, absent") << S << 0x00 << QByteArray("\x7F") << QList<qint64>{} << qint64(0) << none;
 
         // Needles longer than the window span two or three of them.
         const Bytes big = pattern(100000, 91);
         const QByteArray nBig(reinterpret_cast<const char*>(big.data()), qsizetype(big.size()));
         const qint64 B = 5 * W;
         QTest::newRow("long needle") << B << -1 << nBig << QList<qint64>{30000} << qint64(0) << qint64(30000);
-        QTest::newRow("long needle at the end") << B << -1 << nBig << QList<qint64>{B - 100000} << qint64(1)
-                                                << B - 100000;
+        QTest::newRow("long needle at the end")
+            << B << -1 << nBig << QList<qint64>{B - 100000} << qint64(1) << B - 100000;
         QTest::newRow("long needle from a window begun at start")
             << B << -1 << nBig << QList<qint64>{3 * W} << W + 17 << 3 * W;
         QByteArray nearMiss = nBig;
         nearMiss[99999] = char(~nearMiss[99999]);
-        QTest::newRow("long needle, last byte differs")
-            << B << -1 << nearMiss << QList<qint64>{} << qint64(0) << none;
+        QTest::newRow("long needle, last byte differs") << B << -1 << nearMiss << QList<qint64>{} << qint64(0) << none;
         QTest::newRow("long needle over one byte value")
             << B << 0x41 << QByteArray(66000, 'A') + 'B' << QList<qint64>{200} << qint64(0) << qint64(200);
     }
@@ -273,8 +266,7 @@ private slots:
         QTest::addColumn<qint64>("size");
         QTest::addColumn<QList<qint64>>("regions");
         QTest::newRow("data from a window edge on") << 8 * W << QList<qint64>{W, 2 * W, 5 * W, K};
-        QTest::newRow("data across window edges")
-            << 8 * W << QList<qint64>{W - K, 2 * K, 3 * W - 3 * K, W + 5 * K};
+        QTest::newRow("data across window edges") << 8 * W << QList<qint64>{W - K, 2 * K, 3 * W - 3 * K, W + 5 * K};
         QTest::newRow("one-byte data at block edges")
             << 6 * W << QList<qint64>{2 * W + K - 1, 1, 3 * W, 1, 3 * W + 2 * K, 1, 5 * W + K - 1, 1};
         // Holes of one block: the long patterns span a whole hole.
@@ -325,9 +317,9 @@ private slots:
             const int64_t a = regions[i], b = a + regions[i + 1];
             const int64_t next = i + 2 < regions.size() ? regions[i + 2] : size;
             for (int64_t from : {int64_t(0), int64_t(a - K / 2), a - 1, a, b}) {
-                cases.push_back({cut(a - 3, a + 2), from});   // zeros, then data
-                cases.push_back({cut(b - 2, b + 3), from});   // data, then zeros
-                cases.push_back({cut(a - 2, b + 2), from});   // zeros around all of it
+                cases.push_back({cut(a - 3, a + 2), from}); // zeros, then data
+                cases.push_back({cut(b - 2, b + 3), from}); // data, then zeros
+                cases.push_back({cut(a - 2, b + 2), from}); // zeros around all of it
                 cases.push_back({cut(b - 3, next + 3), from}); // across the next hole
                 cases.push_back({cut(a - K - 5, a + 1), from}); // a block of zeros first
             }
@@ -347,7 +339,7 @@ private slots:
                 else if (mode == 2)
                     fault.fail("dataseek", 2, -1); // one answer missing
                 const QByteArray what = QByteArray("case ") + QByteArray::number(qulonglong(c)) + " mode "
-                                        + QByteArray::number(mode) + " from " + QByteArray::number(k.start);
+                    + QByteArray::number(mode) + " from " + QByteArray::number(k.start);
                 QVERIFY2(FindHex(f, k.needle, k.start) == want, what.constData());
                 if (mode == 0 && c == 0)
                     readForAbsent = fault.bytesRead();
@@ -397,8 +389,10 @@ private slots:
     {
         QTest::addColumn<QString>("op");
         QTest::addColumn<QString>("text");
-        QTest::newRow("read") << "read" << "file read error";
-        QTest::newRow("seek") << "seek" << "file seek error";
+        QTest::newRow("read") << "read"
+                              << "file read error";
+        QTest::newRow("seek") << "seek"
+                              << "file seek error";
     }
     void readFailuresPropagate()
     {
@@ -421,7 +415,7 @@ private slots:
         const int64_t four = int64_t(1) << 32;
         const auto path = t.makeSparse("sparse", four + 3 * W);
         const Bytes needle = pattern(8, 12);
-        writeAt(path, four - 3, needle);       // straddles the 32-bit boundary
+        writeAt(path, four - 3, needle); // straddles the 32-bit boundary
         writeAt(path, four + W + 100, needle); // wholly above it
         File64 f(path, true);
         QCOMPARE(FindHex(f, needle, four - 200000), four - 3);

@@ -1,5 +1,5 @@
-#include "gui_main.h"
 #include "drivers.h"
+#include "gui_main.h"
 #include "mainwindow/searchprogress.h"
 #include "storage/file64.h"
 #include "testfiles.h"
@@ -110,7 +110,7 @@ private slots:
             QTRY_VERIFY(stop->isVisible() && text->isVisible() && !panel->isVisible());
             const QRect t = text->geometry(), b = stop->geometry();
             QVERIFY(t.right() < b.left() && b.left() - t.right() < 30); // beside it
-            QVERIFY(text->width() >= text->sizeHint().width());          // not cut
+            QVERIFY(text->width() >= text->sizeHint().width()); // not cut
 
             QTimer::singleShot(0, [&] { QTest::mouseClick(stop, Qt::LeftButton); });
             QVERIFY(!pump(50));

@@ -29,14 +29,16 @@ private slots:
         QTest::addColumn<qint64>("cursor");
         QTest::addColumn<QString>("offsetText");
         QTest::addColumn<QString>("sizeText");
-        QTest::newRow("start") << qint64(1024) << qint64(0) << "00000000 00000000" << "1024 bytes";
+        QTest::newRow("start") << qint64(1024) << qint64(0) << "00000000 00000000"
+                               << "1024 bytes";
         QTest::newRow("in the low half") << qint64(200000) << qint64(0x1A2F0) << "00000000 0001A2F0"
                                          << "200000 bytes";
         QTest::newRow("2^32") << qint64(5000000000) << (qint64(1) << 32) << "00000001 00000000"
                               << "5000000000 bytes";
-        QTest::newRow("last byte of 5,000,000,000") << qint64(5000000000) << qint64(4999999999)
-                                                    << "00000001 2A05F1FF" << "5000000000 bytes";
-        QTest::newRow("1 byte") << qint64(1) << qint64(0) << "00000000 00000000" << "1 bytes";
+        QTest::newRow("last byte of 5,000,000,000") << qint64(5000000000) << qint64(4999999999) << "00000001 2A05F1FF"
+                                                    << "5000000000 bytes";
+        QTest::newRow("1 byte") << qint64(1) << qint64(0) << "00000000 00000000"
+                                << "1 bytes";
     }
     void panelsOfTheActivePage()
     {
@@ -66,7 +68,8 @@ private slots:
         ScriptedUi ui;
         MainWindow form(ui);
         form.show();
-        for (const auto& [panel, text] : {std::pair{0, "7FFFFFFF FFFFFFFE"}, std::pair{2, "9223372036854775807 bytes"}}) {
+        for (const auto& [panel, text] :
+             {std::pair{0, "7FFFFFFF FFFFFFFE"}, std::pair{2, "9223372036854775807 bytes"}}) {
             QLabel* label = form.StatusPanels[size_t(panel)];
             label->setText(QLatin1String(text));
             QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(), text);

@@ -200,7 +200,8 @@ private slots:
         QTest::addColumn<QString>("item");
         for (qint64 size : {TiB, qint64(100000)}) {
             const QString name = size == TiB ? QStringLiteral("1 TiB") : QStringLiteral("100,000 bytes");
-            for (const char* item : {"Scroll here", "Top", "Bottom", "Page up", "Page down", "Scroll up", "Scroll down"})
+            for (const char* item :
+                 {"Scroll here", "Top", "Bottom", "Page up", "Page down", "Scroll up", "Scroll down"})
                 QTest::newRow(qPrintable(name + QStringLiteral(", ") + QLatin1String(item)))
                     << size << QString::fromLatin1(item);
         }
@@ -243,8 +244,8 @@ private slots:
             QVERIFY(!values.isEmpty());
             const int chosenThumb = values.first().at(0).toInt();
             QVERIFY(chosenThumb > 100000 && chosenThumb < 400000);
-            expected = geometry::scrollTop(geometry::ScrollCode::ThumbPosition, chosenThumb, before, size, bpr, Rows,
-                                           p->ScrollScale);
+            expected = QV::geometry::scrollTop(QV::geometry::ScrollCode::ThumbPosition, chosenThumb, before, size, bpr,
+                                               Rows, p->ScrollScale);
             QVERIFY(expected < before);
         }
         QCOMPARE(p->TopOffset(), expected);
@@ -258,8 +259,8 @@ private slots:
     void scrollingAtTheEndOfTheFile_data()
     {
         QTest::addColumn<qint64>("size");
-        for (qint64 size : {qint64(1), qint64(15), qint64(16), qint64(17), qint64(65535), qint64(65536),
-                            qint64(65537), (qint64(1) << 32) + 5, TiB, std::numeric_limits<qint64>::max()})
+        for (qint64 size : {qint64(1), qint64(15), qint64(16), qint64(17), qint64(65535), qint64(65536), qint64(65537),
+                            (qint64(1) << 32) + 5, TiB, std::numeric_limits<qint64>::max()})
             QTest::newRow(qPrintable(QString::number(size))) << size;
     }
     void scrollingAtTheEndOfTheFile()

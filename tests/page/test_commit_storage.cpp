@@ -29,7 +29,7 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 struct stat statOf(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     ::stat(path.c_str(), &st);
     return st;
 }
@@ -66,8 +66,7 @@ void fillUp(const std::string& path)
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     QVERIFY(fd >= 0);
     const std::vector<uint8_t> block(4096, 0xEE);
-    while (::write(fd, block.data(), block.size()) > 0) {
-    }
+    while (::write(fd, block.data(), block.size()) > 0) { }
     QCOMPARE(errno, ENOSPC);
     ::close(fd);
 }
@@ -87,10 +86,14 @@ private slots:
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("what");
-        QTest::newRow("replaced by rename") << "rename" << "replaced by another file since it was opened";
-        QTest::newRow("deleted") << "delete" << "removed since it was opened";
-        QTest::newRow("truncated") << "truncate" << "resized since it was opened (200000 bytes then, 100000 now)";
-        QTest::newRow("grown") << "grow" << "resized since it was opened (200000 bytes then, 200001 now)";
+        QTest::newRow("replaced by rename") << "rename"
+                                            << "replaced by another file since it was opened";
+        QTest::newRow("deleted") << "delete"
+                                 << "removed since it was opened";
+        QTest::newRow("truncated") << "truncate"
+                                   << "resized since it was opened (200000 bytes then, 100000 now)";
+        QTest::newRow("grown") << "grow"
+                               << "resized since it was opened (200000 bytes then, 200001 now)";
     }
     void fileChangedSinceOpen()
     {
@@ -229,8 +232,8 @@ private slots:
         QCOMPARE(::chmod(path.c_str(), 0444), 0);
 
         const QString failure = failureOf([&] { p->CommitEdits(); });
-        QCOMPARE(failure, "Can't open file\n" + qs(path) +
-                              ": the edits were saved, but the file could not be opened again");
+        QCOMPARE(failure,
+                 "Can't open file\n" + qs(path) + ": the edits were saved, but the file could not be opened again");
         QVERIFY(!p->Edits.hasEdits());
         QVERIFY(readAll(path) == applied(bytes, edits));
         QCOMPARE(p->TopPosition.imp(), &p->File.imp());

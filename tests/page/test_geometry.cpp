@@ -7,15 +7,15 @@
 #include <cmath>
 #include <limits>
 
-using namespace geometry;
+using namespace QV::geometry;
 
-Q_DECLARE_METATYPE(geometry::ScrollCode)
+Q_DECLARE_METATYPE(QV::geometry::ScrollCode)
 
 namespace {
 
-constexpr ScrollCode AllCodes[] = {ScrollCode::LineUp,        ScrollCode::LineDown,   ScrollCode::PageUp,
-                                   ScrollCode::PageDown,      ScrollCode::ThumbPosition, ScrollCode::ThumbTrack,
-                                   ScrollCode::Top,           ScrollCode::Bottom,     ScrollCode::EndScroll};
+constexpr ScrollCode AllCodes[] = {ScrollCode::LineUp,   ScrollCode::LineDown,      ScrollCode::PageUp,
+                                   ScrollCode::PageDown, ScrollCode::ThumbPosition, ScrollCode::ThumbTrack,
+                                   ScrollCode::Top,      ScrollCode::Bottom,        ScrollCode::EndScroll};
 
 double scaleOf(int64_t fileSize) { return double(fileSize) / double(ScrollMax); }
 
@@ -87,8 +87,8 @@ private slots:
         QTest::addColumn<int>("position");
         QTest::addColumn<qint64>("lineStep");
         QTest::addColumn<qint64>("pageStep");
-        QTest::newRow("500,000 bytes, top 13") << qint64(500000) << qint64(13) << 13 << 13 * 30 << 26 << qint64(26)
-                                               << qint64(780);
+        QTest::newRow("500,000 bytes, top 13")
+            << qint64(500000) << qint64(13) << 13 << 13 * 30 << 26 << qint64(26) << qint64(780);
         QTest::newRow("10,000,000 bytes at the clamp")
             << qint64(10000000) << qint64(9999984) << 16 << 16 * 30 << 999998 << qint64(1) << qint64(48);
         // Steps of a huge file round to 0; the caller bounds them.
@@ -157,31 +157,27 @@ private slots:
         QTest::newRow("end of scrolling") << ScrollCode::EndScroll << qint64(1000) << qint64(37) << 0 << qint64(37);
         // 1000 bytes: the last byte 999 is in the row starting at 992.
         QTest::newRow("bottom") << ScrollCode::Bottom << qint64(1000) << qint64(0) << 0 << qint64(992);
-        QTest::newRow("page down near the end") << ScrollCode::PageDown << qint64(1000) << qint64(928) << 0
-                                                << qint64(992);
-        QTest::newRow("line down at the last row") << ScrollCode::LineDown << qint64(1000) << qint64(992) << 0
-                                                   << qint64(992);
+        QTest::newRow("page down near the end")
+            << ScrollCode::PageDown << qint64(1000) << qint64(928) << 0 << qint64(992);
+        QTest::newRow("line down at the last row")
+            << ScrollCode::LineDown << qint64(1000) << qint64(992) << 0 << qint64(992);
         // A size that is a multiple of the row: the last row starts one row
         // before the size, never at the size itself.
         QTest::newRow("bottom, whole rows") << ScrollCode::Bottom << qint64(1024) << qint64(0) << 0 << qint64(1008);
-        QTest::newRow("page down, whole rows") << ScrollCode::PageDown << qint64(1024) << qint64(960) << 0
-                                               << qint64(1008);
+        QTest::newRow("page down, whole rows")
+            << ScrollCode::PageDown << qint64(1024) << qint64(960) << 0 << qint64(1008);
         // A top offset off the row grid (left by a resize) is clamped to the
         // row grid of offset 0 at the end.
-        QTest::newRow("bottom from an odd top") << ScrollCode::Bottom << qint64(1000) << qint64(5) << 0
-                                                << qint64(992);
-        QTest::newRow("line down from an odd top") << ScrollCode::LineDown << qint64(1000) << qint64(5) << 0
-                                                   << qint64(21);
+        QTest::newRow("bottom from an odd top") << ScrollCode::Bottom << qint64(1000) << qint64(5) << 0 << qint64(992);
+        QTest::newRow("line down from an odd top")
+            << ScrollCode::LineDown << qint64(1000) << qint64(5) << 0 << qint64(21);
         // Scale 1: thumb 100 points at byte 100, the drag goes whole rows and
         // stops short of it.
-        QTest::newRow("drag forward") << ScrollCode::ThumbTrack << qint64(1000000) << qint64(0) << 100
-                                      << qint64(96);
-        QTest::newRow("drag back") << ScrollCode::ThumbTrack << qint64(1000000) << qint64(503) << 100
-                                   << qint64(103);
-        QTest::newRow("drag onto the top") << ScrollCode::ThumbTrack << qint64(1000000) << qint64(48) << 48
-                                           << qint64(48);
-        QTest::newRow("drag to 0") << ScrollCode::ThumbPosition << qint64(1000000) << qint64(37) << 0
-                                   << qint64(5);
+        QTest::newRow("drag forward") << ScrollCode::ThumbTrack << qint64(1000000) << qint64(0) << 100 << qint64(96);
+        QTest::newRow("drag back") << ScrollCode::ThumbTrack << qint64(1000000) << qint64(503) << 100 << qint64(103);
+        QTest::newRow("drag onto the top")
+            << ScrollCode::ThumbTrack << qint64(1000000) << qint64(48) << 48 << qint64(48);
+        QTest::newRow("drag to 0") << ScrollCode::ThumbPosition << qint64(1000000) << qint64(37) << 0 << qint64(5);
     }
     void scrollCodes()
     {
@@ -258,8 +254,8 @@ private slots:
             for (ScrollCode code : AllCodes) {
                 for (int32_t thumb : {0, 1, 500000, ScrollMax - 1, ScrollMax}) {
                     const int64_t top = scrollTop(code, thumb, t, fileSize, bytesPerRow, rows, scale);
-                    const QString where = QStringLiteral("code %1 thumb %2 from %3 gave %4")
-                                              .arg(int(code)).arg(thumb).arg(t).arg(top);
+                    const QString where
+                        = QStringLiteral("code %1 thumb %2 from %3 gave %4").arg(int(code)).arg(thumb).arg(t).arg(top);
                     QVERIFY2(top >= 0 && top <= last, qPrintable(where));
                     QVERIFY2(top == 0 || top == last || (top - t) % bytesPerRow == 0, qPrintable(where));
                 }
@@ -295,10 +291,14 @@ private slots:
             for (int64_t from : {int64_t(0), last / 3 / bpr * bpr, last}) {
                 for (int32_t thumb : {0, 1, 123457, 499999, 777777, ScrollMax - 1, ScrollMax}) {
                     const int64_t dragged = scrollTop(ScrollCode::ThumbTrack, thumb, from, fileSize, bpr, 30, scale);
-                    const int64_t released =
-                        scrollTop(ScrollCode::ThumbPosition, thumb, dragged, fileSize, bpr, 30, scale);
-                    QVERIFY2(released == dragged, qPrintable(QStringLiteral("thumb %1 from %2: %3 then %4")
-                                                                 .arg(thumb).arg(from).arg(dragged).arg(released)));
+                    const int64_t released
+                        = scrollTop(ScrollCode::ThumbPosition, thumb, dragged, fileSize, bpr, 30, scale);
+                    QVERIFY2(released == dragged,
+                             qPrintable(QStringLiteral("thumb %1 from %2: %3 then %4")
+                                            .arg(thumb)
+                                            .arg(from)
+                                            .arg(dragged)
+                                            .arg(released)));
                 }
             }
         }
@@ -332,7 +332,7 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<qint64>("cursor");
         QTest::addColumn<qint64>("expected");
-        using navigation::Key;
+        using QV::navigation::Key;
         const qint64 last = MaxOffset - 1;
         QTest::newRow("Right on the last byte") << int(Key::Right) << last << last;
         QTest::newRow("Down in the last row") << int(Key::Down) << last - 3 << last - 3;
@@ -350,9 +350,9 @@ private slots:
         QFETCH(int, key);
         QFETCH(qint64, cursor);
         QFETCH(qint64, expected);
-        const navigation::View view{MaxOffset, 16, 16 * 20};
-        QCOMPARE(navigation::moveCursor(navigation::Key(key), false, false, cursor, view), expected);
-        QCOMPARE(navigation::moveCursor(navigation::Key::End, true, false, cursor, view), MaxOffset - 1);
+        const QV::navigation::View view{MaxOffset, 16, 16 * 20};
+        QCOMPARE(QV::navigation::moveCursor(QV::navigation::Key(key), false, false, cursor, view), expected);
+        QCOMPARE(QV::navigation::moveCursor(QV::navigation::Key::End, true, false, cursor, view), MaxOffset - 1);
     }
 
     void tooFewBytesPerRowIsAnAssertion_data()

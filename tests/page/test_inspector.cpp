@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-using namespace inspector;
+using namespace QV::inspector;
 
 namespace {
 
@@ -197,7 +197,8 @@ private slots:
     {
         std::mt19937_64 rng(20240517);
         QString failure;
-        auto hex = [](double x) { return QStringLiteral("%1").arg(std::bit_cast<uint64_t>(x), 16, 16, QLatin1Char('0')); };
+        auto hex
+            = [](double x) { return QStringLiteral("%1").arg(std::bit_cast<uint64_t>(x), 16, 16, QLatin1Char('0')); };
         // Records the first mismatch; false once one is found.
         auto check = [&](double x, const QString& actual, const char* kind) {
             const QString want = referenceText(x);
@@ -230,8 +231,8 @@ private slots:
         // Full mantissas near 1, where fixed notation and its boundaries live.
         std::uniform_int_distribution<int> scale(-60, 60);
         for (int i = 0; i < 3000 && failure.isEmpty(); ++i) {
-            const double x = std::ldexp(double(rng() >> 11) / 9007199254740992.0, scale(rng))
-                * ((rng() & 1) ? -1.0 : 1.0);
+            const double x
+                = std::ldexp(double(rng() >> 11) / 9007199254740992.0, scale(rng)) * ((rng() & 1) ? -1.0 : 1.0);
             check(x, formatFloat64(std::bit_cast<uint64_t>(x), Iso), "double") && checkExpansion(x);
         }
         // Exact ties: N x 2^-k with N odd has N x 5^k x 10^-k as its expansion,
@@ -273,30 +274,54 @@ private slots:
                     << QByteArray::fromHex(hex) << QString::fromLatin1(c.type) << QString::fromLatin1(c.value);
         };
         add("eight FF", "FFFFFFFFFFFFFFFF",
-            {{"bin8", "11111111"}, {"int8", "-1"}, {"uint8", "255"}, {"int16", "-1"}, {"uint16", "65535"},
-                {"int32", "-1"}, {"uint32", "4294967295"}, {"int64", "-1"},
-                {"uint64", "18446744073709551615"}, {"RGB 5:5:5", "R: 31, G: 31, B: 31"},
-                {"RGB 5:6:5", "R: 31, G: 63, B: 31"}, {"RGB24", "R: 255, G: 255, B: 255"},
-                {"RGBA", "R: 255, G: 255, B: 255, A: 255"}, {"RGB32", "invalid"},
-                {"Point16", "X: -1, Y: -1"}, {"Point32", "X: -1, Y: -1"}});
+            {{"bin8", "11111111"},
+             {"int8", "-1"},
+             {"uint8", "255"},
+             {"int16", "-1"},
+             {"uint16", "65535"},
+             {"int32", "-1"},
+             {"uint32", "4294967295"},
+             {"int64", "-1"},
+             {"uint64", "18446744073709551615"},
+             {"RGB 5:5:5", "R: 31, G: 31, B: 31"},
+             {"RGB 5:6:5", "R: 31, G: 63, B: 31"},
+             {"RGB24", "R: 255, G: 255, B: 255"},
+             {"RGBA", "R: 255, G: 255, B: 255, A: 255"},
+             {"RGB32", "invalid"},
+             {"Point16", "X: -1, Y: -1"},
+             {"Point32", "X: -1, Y: -1"}});
         add("10 20 30 00", "10203000",
-            {{"bin8", "00010000"}, {"int16", "8208"}, {"uint32", "3153936"},
-                {"RGB 5:5:5", "R: 8, G: 0, B: 16"}, {"RGB 5:6:5", "R: 4, G: 0, B: 16"},
-                {"RGB24", "R: 48, G: 32, B: 16"}, {"RGBA", "R: 48, G: 32, B: 16, A: 0"},
-                {"RGB32", "R: 48, G: 32, B: 16"}, {"Point16", "X: 8208, Y: 48"},
-                {"Point32", "X: 3153936, Y: 0"}});
+            {{"bin8", "00010000"},
+             {"int16", "8208"},
+             {"uint32", "3153936"},
+             {"RGB 5:5:5", "R: 8, G: 0, B: 16"},
+             {"RGB 5:6:5", "R: 4, G: 0, B: 16"},
+             {"RGB24", "R: 48, G: 32, B: 16"},
+             {"RGBA", "R: 48, G: 32, B: 16, A: 0"},
+             {"RGB32", "R: 48, G: 32, B: 16"},
+             {"Point16", "X: 8208, Y: 48"},
+             {"Point32", "X: 3153936, Y: 0"}});
         // The cursor on the last byte: the rest of the sample is zero.
         add("only byte 0 = FF", "FF",
-            {{"bin8", "11111111"}, {"int8", "-1"}, {"uint8", "255"}, {"int16", "255"}, {"uint16", "255"},
-                {"int32", "255"}, {"uint32", "255"}, {"int64", "255"}, {"uint64", "255"},
-                {"Point16", "X: 255, Y: 0"}, {"RGBA", "R: 0, G: 0, B: 255, A: 0"}});
+            {{"bin8", "11111111"},
+             {"int8", "-1"},
+             {"uint8", "255"},
+             {"int16", "255"},
+             {"uint16", "255"},
+             {"int32", "255"},
+             {"uint32", "255"},
+             {"int64", "255"},
+             {"uint64", "255"},
+             {"Point16", "X: 255, Y: 0"},
+             {"RGBA", "R: 0, G: 0, B: 255, A: 0"}});
         add("05", "05", {{"bin8", "00000101"}});
         add("bit 15 ignored by 5:5:5", "0080", {{"RGB 5:5:5", "R: 0, G: 0, B: 0"}, {"RGB 5:6:5", "R: 16, G: 0, B: 0"}});
         add("5:6:5 green only", "E007", {{"RGB 5:6:5", "R: 0, G: 63, B: 0"}, {"RGB 5:5:5", "R: 1, G: 31, B: 0"}});
         add("alpha makes RGB32 invalid", "01020301", {{"RGB32", "invalid"}, {"RGBA", "R: 3, G: 2, B: 1, A: 1"}});
         add("int64 minimum", "0000000000000080",
-            {{"int64", "-9223372036854775808"}, {"uint64", "9223372036854775808"},
-                {"Point32", "X: 0, Y: -2147483648"}});
+            {{"int64", "-9223372036854775808"},
+             {"uint64", "9223372036854775808"},
+             {"Point32", "X: 0, Y: -2147483648"}});
         add("int32 minimum", "00000080",
             {{"int32", "-2147483648"}, {"uint32", "2147483648"}, {"Point16", "X: 0, Y: -32768"}});
     }
@@ -311,13 +336,27 @@ private slots:
     // Eight zero bytes, all 21 rows: the type column in table order too.
     void zeroSampleShowsEveryRow()
     {
-        const QStringList want = {
-            "bin8", "00000000", "int8", "0", "uint8", "0", "int16", "0", "uint16", "0",
-            "int32", "0", "uint32", "0", "int64", "0", "uint64", "0", "float", "0", "double", "0",
-            "time_t", "Thu Jan 01 00:00:00 1970\n", "DateTime", "1899-12-30", "File Date", "invalid",
-            "RGB 5:5:5", "R: 0, G: 0, B: 0", "RGB 5:6:5", "R: 0, G: 0, B: 0", "RGB24", "R: 0, G: 0, B: 0",
-            "RGBA", "R: 0, G: 0, B: 0, A: 0", "RGB32", "R: 0, G: 0, B: 0", "Point16", "X: 0, Y: 0",
-            "Point32", "X: 0, Y: 0"};
+        const QStringList want = {"bin8",      "00000000",
+                                  "int8",      "0",
+                                  "uint8",     "0",
+                                  "int16",     "0",
+                                  "uint16",    "0",
+                                  "int32",     "0",
+                                  "uint32",    "0",
+                                  "int64",     "0",
+                                  "uint64",    "0",
+                                  "float",     "0",
+                                  "double",    "0",
+                                  "time_t",    "Thu Jan 01 00:00:00 1970\n",
+                                  "DateTime",  "1899-12-30",
+                                  "File Date", "invalid",
+                                  "RGB 5:5:5", "R: 0, G: 0, B: 0",
+                                  "RGB 5:6:5", "R: 0, G: 0, B: 0",
+                                  "RGB24",     "R: 0, G: 0, B: 0",
+                                  "RGBA",      "R: 0, G: 0, B: 0, A: 0",
+                                  "RGB32",     "R: 0, G: 0, B: 0",
+                                  "Point16",   "X: 0, Y: 0",
+                                  "Point32",   "X: 0, Y: 0"};
         QStringList got;
         for (const auto& row : rows(Sample{}, Iso))
             got << row.type << row.value;
@@ -361,7 +400,7 @@ private slots:
         QFETCH(double, days);
         QFETCH(bool, showMs);
         QFETCH(QString, expected);
-        QCOMPARE(inspector::dateTimeText(days, showMs ? IsoMs : Iso), expected);
+        QCOMPARE(QV::inspector::dateTimeText(days, showMs ? IsoMs : Iso), expected);
         if (!showMs)
             QCOMPARE(valueOf(sampleOf(bytesOf(days)), QStringLiteral("DateTime")), expected);
     }
@@ -369,7 +408,7 @@ private slots:
     void dateTimeUsesTheRegionalFormats()
     {
         const Regional other{QStringLiteral(","), QStringLiteral("d MMM yyyy"), QStringLiteral("h.mm.ss AP")};
-        QCOMPARE(inspector::dateTimeText(-1.25, other), QStringLiteral("29 Dec 1899 6.00.00 AM"));
+        QCOMPARE(QV::inspector::dateTimeText(-1.25, other), QStringLiteral("29 Dec 1899 6.00.00 AM"));
         QCOMPARE(fileDateText(0x00218C01, other), QStringLiteral("1 Jan 1980 5.32.02 PM"));
     }
 
@@ -428,8 +467,8 @@ private slots:
         QTest::newRow("west just before local epoch") << QByteArray("<-05>5") << 17999 << "";
         QTest::newRow("west local midnight") << QByteArray("<-05>5") << 18000 << "Thu Jan 01 00:00:00 1970\n";
         QTest::newRow("west int32 min") << QByteArray("<-05>5") << INT_MIN << "";
-        QTest::newRow("daylight saving")
-            << QByteArray("CET-1CEST,M3.5.0,M10.5.0/3") << 1000000000 << "Sun Sep 09 03:46:40 2001\n";
+        QTest::newRow("daylight saving") << QByteArray("CET-1CEST,M3.5.0,M10.5.0/3") << 1000000000
+                                         << "Sun Sep 09 03:46:40 2001\n";
     }
     void timeT()
     {
@@ -448,14 +487,22 @@ private slots:
     {
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("trailing") << "h:mm:ss AP t" << "h:mm:ss AP";
-        QTest::newRow("leading") << "t HH:mm:ss" << "HH:mm:ss";
-        QTest::newRow("bracketed") << "H:mm:ss (t)" << "H:mm:ss";
-        QTest::newRow("long zone name") << "HH:mm:ss tttt" << "HH:mm:ss";
-        QTest::newRow("after a literal") << "H:mm:ss '\xd1\x87'. t" << "H:mm:ss '\xd1\x87'.";
-        QTest::newRow("t inside quotes stays") << "'at' HH:mm:ss t" << "'at' HH:mm:ss";
-        QTest::newRow("escaped quote") << "'o''t' HH:mm t" << "'o''t' HH:mm";
-        QTest::newRow("no zone") << "HH:mm:ss" << "HH:mm:ss";
+        QTest::newRow("trailing") << "h:mm:ss AP t"
+                                  << "h:mm:ss AP";
+        QTest::newRow("leading") << "t HH:mm:ss"
+                                 << "HH:mm:ss";
+        QTest::newRow("bracketed") << "H:mm:ss (t)"
+                                   << "H:mm:ss";
+        QTest::newRow("long zone name") << "HH:mm:ss tttt"
+                                        << "HH:mm:ss";
+        QTest::newRow("after a literal") << "H:mm:ss '\xd1\x87'. t"
+                                         << "H:mm:ss '\xd1\x87'.";
+        QTest::newRow("t inside quotes stays") << "'at' HH:mm:ss t"
+                                               << "'at' HH:mm:ss";
+        QTest::newRow("escaped quote") << "'o''t' HH:mm t"
+                                       << "'o''t' HH:mm";
+        QTest::newRow("no zone") << "HH:mm:ss"
+                                 << "HH:mm:ss";
     }
     void timeZoneIsDroppedFromTheTimeFormat()
     {

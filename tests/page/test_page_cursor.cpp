@@ -60,8 +60,7 @@ private slots:
         QTest::newRow("Shift+Right") << 4LL << int(Qt::Key_Right) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 4LL
                                      << 0LL;
         QTest::newRow("Alt+Down") << 3LL << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::AltModifier) << 3LL << 0LL;
-        QTest::newRow("Shift+End") << 3LL << int(Qt::Key_End) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 3LL
-                                   << 0LL;
+        QTest::newRow("Shift+End") << 3LL << int(Qt::Key_End) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 3LL << 0LL;
         QTest::newRow("Ctrl+Shift+Home") << 19LL << int(Qt::Key_Home)
                                          << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier) << 0LL
                                          << 0LL;

@@ -67,7 +67,8 @@ private slots:
             QCOMPARE(p->CellText(1, c, false), QString());
         }
         for (int r = 2; r < rows; ++r) {
-            QCOMPARE(p->CellText(r, 0, true), QStringLiteral("00000000 %1").arg(r * 16, 8, 16, QLatin1Char('0')).toUpper());
+            QCOMPARE(p->CellText(r, 0, true),
+                     QStringLiteral("00000000 %1").arg(r * 16, 8, 16, QLatin1Char('0')).toUpper());
             for (int c = 1; c <= 16; ++c) {
                 QCOMPARE(p->CellText(r, c, true), QString());
                 QCOMPARE(p->CellText(r, c, false), QString());
@@ -96,15 +97,22 @@ private slots:
         QTest::addColumn<int>("byte");
         QTest::addColumn<QString>("hex");
         QTest::addColumn<QString>("text");
-        QTest::newRow("letter") << 0x41 << "41" << "A";
-        QTest::newRow("DEL") << 0x7F << "7F" << ".";
-        QTest::newRow("box drawing") << 0xB0 << "B0" << ".";
+        QTest::newRow("letter") << 0x41 << "41"
+                                << "A";
+        QTest::newRow("DEL") << 0x7F << "7F"
+                             << ".";
+        QTest::newRow("box drawing") << 0xB0 << "B0"
+                                     << ".";
         QTest::newRow("a grave") << 0xE0 << "E0" << QString(QChar(0xE0));
-        QTest::newRow("0xFF") << 0xFF << "FF" << ".";
-        QTest::newRow("ten") << 0x0A << "0A" << ".";
-        QTest::newRow("zero") << 0x00 << "00" << ".";
+        QTest::newRow("0xFF") << 0xFF << "FF"
+                              << ".";
+        QTest::newRow("ten") << 0x0A << "0A"
+                             << ".";
+        QTest::newRow("zero") << 0x00 << "00"
+                              << ".";
         QTest::newRow("euro") << 0x80 << "80" << QString(QChar(0x20AC));
-        QTest::newRow("space") << 0x20 << "20" << " ";
+        QTest::newRow("space") << 0x20 << "20"
+                               << " ";
     }
     void byteTexts()
     {

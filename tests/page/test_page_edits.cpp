@@ -51,7 +51,7 @@ void checkList(TPageForm* p, const Edits& edits, const std::vector<uint8_t>& fil
 
 int64_t sizeOf(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::stat(path.c_str(), &st) == 0 ? int64_t(st.st_size) : -1;
 }
 
@@ -450,8 +450,9 @@ private slots:
         QVERIFY(thrown > 10);
         // The read of the first window after the reopen only leaves the new
         // window empty: the edits are on the disk by then.
-        QCOMPARE(harmless, QStringList({QStringLiteral("read #%1 -> -1").arg(counts["read"]),
-                                        QStringLiteral("read #%1 -> 0").arg(counts["read"])}));
+        QCOMPARE(harmless,
+                 QStringList({QStringLiteral("read #%1 -> -1").arg(counts["read"]),
+                              QStringLiteral("read #%1 -> 0").arg(counts["read"])}));
     }
 
     void shortWritesStillCommitEverything()
@@ -505,7 +506,8 @@ private slots:
         QCOMPARE(ui.messages.size(), size_t(modified ? 1 : 0));
         if (modified)
             QCOMPARE(ui.messages[0].text,
-                     QStringLiteral("File was modified. Would you like to save changes?\n") + QString::fromStdString(path));
+                     QStringLiteral("File was modified. Would you like to save changes?\n")
+                         + QString::fromStdString(path));
         QCOMPARE(p->isVisible(), !closes);
         // No closes without touching the edits: they go with the page.
         QCOMPARE(p->Edits.hasEdits(), modified && answer != QMessageBox::Yes);
@@ -536,7 +538,8 @@ private slots:
         ui.answers = {QMessageBox::Yes};
         drv.fail("write", 1, -1);
         QVERIFY(!p->close());
-        QCOMPARE(f.log->failures, QStringList{"file write error\n" + QString::fromStdString(path) + ": Input/output error"});
+        QCOMPARE(f.log->failures,
+                 QStringList{"file write error\n" + QString::fromStdString(path) + ": Input/output error"});
         QVERIFY(p->isVisible());
         QCOMPARE(editsOf(p), (Edits{{0x42, uint8_t(~bytes[0x42])}}));
         QVERIFY(readAll(path) == bytes);

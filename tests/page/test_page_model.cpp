@@ -141,8 +141,7 @@ class PageModelTest : public QObject {
         QVERIFY2(p->Edits.hasEdits() == !m_.edits.empty(), at);
         for (const auto& [o, v] : m_.edits)
             QVERIFY2(p->effectiveByte(o) == v, at);
-        std::vector<int64_t> probes{m_.cursor, std::max<int64_t>(0, m_.cursor - 1),
-                                    std::min(m_.cursor + 1, Size - 1)};
+        std::vector<int64_t> probes{m_.cursor, std::max<int64_t>(0, m_.cursor - 1), std::min(m_.cursor + 1, Size - 1)};
         for (int i = 0; i < 3; ++i)
             probes.push_back(pick(0, Size - 1));
         for (int64_t o : probes)
@@ -218,7 +217,11 @@ private slots:
                 else if (r < 36)
                     mods = Qt::ControlModifier | Qt::ShiftModifier;
                 auto* grid = chance(50) ? p->BinGrid : p->TextGrid;
-                step_ = QStringLiteral("%1: key %2 mods %3 at %4").arg(step).arg(k, 0, 16).arg(int(mods), 0, 16).arg(m_.cursor);
+                step_ = QStringLiteral("%1: key %2 mods %3 at %4")
+                            .arg(step)
+                            .arg(k, 0, 16)
+                            .arg(int(mods), 0, 16)
+                            .arg(m_.cursor);
                 QTest::keyClick(grid, Qt::Key(k), mods);
                 m_.key(k, mods & Qt::ControlModifier, mods & (Qt::ShiftModifier | Qt::AltModifier));
             } else if (op < 72) {

@@ -194,10 +194,10 @@ private slots:
         ScriptedUi ui;
         PageFixture f(t.make("f", std::vector<uint8_t>(bytes.begin(), bytes.end())), ui);
         TPageForm* p = f.page;
-        inspector::Sample s{};
+        QV::inspector::Sample s{};
         for (int i = 0; i < bytes.size() && i < 8; ++i)
             s[size_t(i)] = uint8_t(bytes[i]);
-        const auto rows = inspector::rows(s, inspector::Regional::system());
+        const auto rows = QV::inspector::rows(s, QV::inspector::Regional::system());
         QCOMPARE(p->DataSG->rowCount(), 22);
         QCOMPARE(cell(p->DataSG, 0, 0), QString("Type"));
         QCOMPARE(cell(p->DataSG, 0, 1), QString("Value"));
@@ -250,8 +250,10 @@ private slots:
         QTest::newRow("text: e acute") << false << "" << QString(QChar(0xE9)) << QByteArray("\xE9\x41") << 3;
         QTest::newRow("text: two at once") << false << "" << QString("\u00E9\u00FC") << QByteArray("\xE9\xFC") << 4;
         QTest::newRow("text: still composing") << false << QString(QChar(0xB4)) << "" << QByteArray("\x41\x41") << 2;
-        QTest::newRow("hex: composed a is a digit") << true << "" << "a" << QByteArray("\x1A\x41") << 2;
-        QTest::newRow("hex: two digits") << true << "" << "7f" << QByteArray("\x7F\x41") << 2;
+        QTest::newRow("hex: composed a is a digit") << true << ""
+                                                    << "a" << QByteArray("\x1A\x41") << 2;
+        QTest::newRow("hex: two digits") << true << ""
+                                         << "7f" << QByteArray("\x7F\x41") << 2;
         QTest::newRow("hex: e acute is no digit") << true << "" << QString(QChar(0xE9)) << QByteArray("\x41\x41") << 2;
     }
     void composedCharacters()

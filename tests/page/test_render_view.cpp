@@ -68,8 +68,8 @@ private slots:
                 // what lay beneath: the grid's background, or the blank image.
                 const int bytesPerRow = page->BytesPerRow();
                 const int64_t cell = page->CursorOffset - page->TopOffset();
-                const QRect inside = grid->cellRect(int(cell % bytesPerRow) + 1, int(cell / bytesPerRow))
-                                         .adjusted(1, 1, -1, -1);
+                const QRect inside
+                    = grid->cellRect(int(cell % bytesPerRow) + 1, int(cell / bytesPerRow)).adjusted(1, 1, -1, -1);
                 QPainter(&screen).fillRect(inside, Qt::black);
                 QPainter(&view).fillRect(inside.translated(grid->pos()), Qt::black);
             }

@@ -20,15 +20,15 @@ using QV::util::StringGrid;
 
 namespace {
 
-inspector::Sample sampleOf(uint64_t le)
+QV::inspector::Sample sampleOf(uint64_t le)
 {
-    inspector::Sample s{};
+    QV::inspector::Sample s{};
     for (size_t i = 0; i < 8; ++i)
         s[i] = uint8_t(le >> (8 * i));
     return s;
 }
 
-inspector::Sample sampleOfDouble(double d)
+QV::inspector::Sample sampleOfDouble(double d)
 {
     uint64_t bits = 0;
     std::memcpy(&bits, &d, 8);
@@ -36,22 +36,22 @@ inspector::Sample sampleOfDouble(double d)
 }
 
 // Samples whose texts are among the longest each row can show.
-std::vector<inspector::Sample> longSamples()
+std::vector<QV::inspector::Sample> longSamples()
 {
     return {
         sampleOf(0),
         sampleOf(~0ULL),
-        sampleOf(0x8000000080000000ULL),   // the smallest int32 twice
-        sampleOf(0x8000000000000001ULL),   // int64 near its smallest
-        sampleOf(0x80808080FF7FFFFFULL),   // the most negative float
-        sampleOf(0x0000000080800001ULL),   // a tiny negative float with 15 digits
+        sampleOf(0x8000000080000000ULL), // the smallest int32 twice
+        sampleOf(0x8000000000000001ULL), // int64 near its smallest
+        sampleOf(0x80808080FF7FFFFFULL), // the most negative float
+        sampleOf(0x0000000080800001ULL), // a tiny negative float with 15 digits
         sampleOfDouble(-2.2250738585072014e-308),
         sampleOfDouble(-1.2345678901234567e-100),
-        sampleOfDouble(2958465.99998843),  // 9999-12-31 23:59:59
-        sampleOfDouble(-657434.99998843),  // 0100-01-01, far back
-        sampleOf(0x00000000FF9FBF5DULL),   // File Date 2107-12-31 23:58:58
-        sampleOf(0x000000007FFFFFFFULL),   // the last time_t
-        sampleOf(0x00000000FFFFFF7FULL),   // RGBA with every channel wide
+        sampleOfDouble(2958465.99998843), // 9999-12-31 23:59:59
+        sampleOfDouble(-657434.99998843), // 0100-01-01, far back
+        sampleOf(0x00000000FF9FBF5DULL), // File Date 2107-12-31 23:58:58
+        sampleOf(0x000000007FFFFFFFULL), // the last time_t
+        sampleOf(0x00000000FFFFFF7FULL), // RGBA with every channel wide
     };
 }
 
@@ -138,7 +138,7 @@ private slots:
             cases.push_back({p->EditGrid, 2, QV::util::byteText(uint8_t(b))});
         }
         for (const auto& sample : longSamples())
-            for (const auto& row : inspector::rows(sample, inspector::Regional::system())) {
+            for (const auto& row : QV::inspector::rows(sample, QV::inspector::Regional::system())) {
                 cases.push_back({p->DataSG, 0, row.type});
                 cases.push_back({p->DataSG, 1, row.value});
             }

@@ -239,9 +239,13 @@ private slots:
     {
         TempFiles t;
         const auto path = t.make("f", pattern(10));
-        { File64 f(path, true); }
+        {
+            File64 f(path, true);
+        }
         QCOMPARE(drv_->lastOpenFlags(), 0x8000);
-        { File64 f(path, false); }
+        {
+            File64 f(path, false);
+        }
         QCOMPARE(drv_->lastOpenFlags(), 0x8002);
     }
 

@@ -17,15 +17,15 @@ enum { OP_OPEN, OP_CLOSE, OP_READ, OP_WRITE, OP_SEEK, OP_COMMIT, OP_DATASEEK, OP
 
 static long long calls[OP_COUNT];
 static long long fail_at[OP_COUNT]; /* call number (from 1) that fails; 0 = none */
-static int fail_sticky[OP_COUNT];   /* every call from fail_at on fails */
+static int fail_sticky[OP_COUNT]; /* every call from fail_at on fails */
 static long long fail_result[OP_COUNT];
 static long long bytes_written, bytes_read;
-static unsigned write_limit;        /* most bytes one write takes; 0 = all */
+static unsigned write_limit; /* most bytes one write takes; 0 = all */
 static int32_t last_open_flags = -1;
 
-static int op_index(const char *op)
+static int op_index(const char* op)
 {
-    static const char *names[OP_COUNT] = {"open", "close", "read", "write", "seek", "commit", "dataseek"};
+    static const char* names[OP_COUNT] = {"open", "close", "read", "write", "seek", "commit", "dataseek"};
     for (int i = 0; i < OP_COUNT; ++i)
         if (strcmp(op, names[i]) == 0)
             return i;
@@ -56,7 +56,7 @@ EXPORT void qvf_reset(void)
 }
 
 /* The after-th next call of op (1 = the very next) returns result. */
-EXPORT void qvf_fail(const char *op, long long after, long long result, int sticky)
+EXPORT void qvf_fail(const char* op, long long after, long long result, int sticky)
 {
     int i = op_index(op);
     if (i < 0)
@@ -67,12 +67,16 @@ EXPORT void qvf_fail(const char *op, long long after, long long result, int stic
 }
 
 EXPORT void qvf_write_limit(unsigned limit) { write_limit = limit; }
-EXPORT long long qvf_calls(const char *op) { int i = op_index(op); return i < 0 ? -1 : calls[i]; }
+EXPORT long long qvf_calls(const char* op)
+{
+    int i = op_index(op);
+    return i < 0 ? -1 : calls[i];
+}
 EXPORT long long qvf_bytes_written(void) { return bytes_written; }
 EXPORT long long qvf_bytes_read(void) { return bytes_read; }
 EXPORT int32_t qvf_last_open_flags(void) { return last_open_flags; }
 
-EXPORT int32_t qv_open(const char *path, int32_t flags, int32_t mode)
+EXPORT int32_t qv_open(const char* path, int32_t flags, int32_t mode)
 {
     (void)mode;
     last_open_flags = flags;
@@ -88,7 +92,7 @@ EXPORT int32_t qv_close(int32_t h)
     return close(h - 1);
 }
 
-EXPORT int32_t qv_read(int32_t h, void *buf, uint32_t count)
+EXPORT int32_t qv_read(int32_t h, void* buf, uint32_t count)
 {
     if (tick(OP_READ))
         return (int32_t)fail_result[OP_READ];
@@ -98,7 +102,7 @@ EXPORT int32_t qv_read(int32_t h, void *buf, uint32_t count)
     return (int32_t)n;
 }
 
-EXPORT int32_t qv_write(int32_t h, const void *buf, uint32_t count)
+EXPORT int32_t qv_write(int32_t h, const void* buf, uint32_t count)
 {
     if (tick(OP_WRITE))
         return (int32_t)fail_result[OP_WRITE];

@@ -17,9 +17,9 @@
 namespace testsupport {
 
 // The program's banner texts without an address: the window fetches nothing.
-inline banner::BannerTexts quietBanner()
+inline QV::banner::BannerTexts quietBanner()
 {
-    banner::BannerTexts t = banner::BannerTexts::standard();
+    QV::banner::BannerTexts t = QV::banner::BannerTexts::standard();
     t.address.clear();
     return t;
 }

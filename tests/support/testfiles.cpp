@@ -13,10 +13,7 @@ TempFiles::TempFiles()
         throw std::runtime_error("no temporary directory");
 }
 
-std::string TempFiles::path(const std::string& name) const
-{
-    return dir_.path().toStdString() + "/" + name;
-}
+std::string TempFiles::path(const std::string& name) const { return dir_.path().toStdString() + "/" + name; }
 
 std::string TempFiles::make(const std::string& name, const std::vector<uint8_t>& bytes)
 {
@@ -95,7 +92,7 @@ std::vector<uint8_t> readAt(const std::string& path, int64_t offset, size_t coun
 
 std::vector<uint8_t> readAll(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(path.c_str(), &st) != 0)
         throw std::runtime_error("cannot stat " + path);
     return readAt(path, 0, size_t(st.st_size));

@@ -1,7 +1,7 @@
 #pragma once
 // Files for tests, made in a temporary directory that goes with the object.
-#include <QTemporaryDir>
 #include <QString>
+#include <QTemporaryDir>
 #include <cstdint>
 #include <functional>
 #include <memory>

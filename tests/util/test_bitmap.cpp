@@ -113,13 +113,12 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("stretches");
         QTest::newRow("prints") << true << true << false << QString() << 1;
-        QTest::newRow("no raster capability") << false << true << false
-                                              << "Printer does not support raster operations." << 0;
-        QTest::newRow("stretch fails") << true << false << false << "Printer does not support StretchDIBits."
-                                       << 1;
+        QTest::newRow("no raster capability")
+            << false << true << false << "Printer does not support raster operations." << 0;
+        QTest::newRow("stretch fails") << true << false << false << "Printer does not support StretchDIBits." << 1;
         QTest::newRow("empty bitmap prints nothing silently") << true << true << true << QString() << 0;
-        QTest::newRow("capability is asked first") << false << true << true
-                                                   << "Printer does not support raster operations." << 0;
+        QTest::newRow("capability is asked first")
+            << false << true << true << "Printer does not support raster operations." << 0;
     }
     void printBitmapPaths()
     {
