@@ -8,7 +8,7 @@ packages=(build-essential cmake ninja-build ccache pkg-config
           poppler-utils
           xauth dbus-daemon at-spi2-core python3-dbus imagemagick
           desktop-file-utils appstream dpkg-dev file
-          strace)
+          strace iproute2)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

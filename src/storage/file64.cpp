@@ -27,7 +27,7 @@ File64::File64Imp::File64Imp(const std::string& path, bool readOnly)
         if (driver_ && driver_->missingDriverHook)
             driver_->missingDriverHook(DllLoader::MissingText, DllLoader::MissingCaption);
         driver_ = nullptr;
-        fail(QV::util::errors::CantOpen);
+        fail(errors::CantOpen);
     }
     const int32_t flags = QV_ACCESS_RAW | (readOnly ? QV_ACCESS_READ : QV_ACCESS_READWRITE);
     handle_ = driver_->open(path.c_str(), flags, 0);
@@ -45,7 +45,7 @@ File64::File64Imp::File64Imp(const std::string& path, bool readOnly)
     }
     if (handle_ > 0)
         driver_->close(handle_);
-    fail(QV::util::errors::CantOpen);
+    fail(errors::CantOpen);
 }
 
 File64::File64Imp::~File64Imp()
@@ -63,7 +63,7 @@ File64::File64Imp::~File64Imp()
 int32_t File64::File64Imp::locate(int64_t offset)
 {
     if (offset >= size_)
-        fail(QV::util::errors::Seek);
+        fail(errors::Seek);
     if (windowStart_ <= offset && offset < windowStart_ + validLength_)
         return int32_t(offset - windowStart_);
     flush();
@@ -71,13 +71,13 @@ int32_t File64::File64Imp::locate(int64_t offset)
     if (driver_->seek(handle_, offset, QV_SEEK_SET) < 0) {
         lastErrno_ = errno;
         validLength_ = 0;
-        fail(QV::util::errors::Seek);
+        fail(errors::Seek);
     }
     windowStart_ = offset;
     validLength_ = heldOf(driver_->read(handle_, buffer_.get(), File64::WindowSize), offset, size_);
     if (validLength_ <= 0) {
         lastErrno_ = errno;
-        fail(QV::util::errors::Read);
+        fail(errors::Read);
     }
     return 0;
 }
@@ -106,7 +106,7 @@ void File64::File64Imp::flush()
         return;
     errno = 0;
     if (driver_->seek(handle_, windowStart_ + dirtyFirst_, QV_SEEK_SET) < 0)
-        failWithReason(QV::util::errors::Seek, errno);
+        failWithReason(errors::Seek, errno);
     // A short write is not success: write the rest until the whole span is
     // down, and report a write that makes no progress.
     int32_t done = dirtyFirst_;
@@ -114,7 +114,7 @@ void File64::File64Imp::flush()
         errno = 0;
         const int32_t n = driver_->write(handle_, buffer_.get() + done, uint32_t(dirtyEnd_ - done));
         if (n <= 0)
-            failWithReason(QV::util::errors::Write, errno);
+            failWithReason(errors::Write, errno);
         done += n;
     }
     dirty_ = false;
@@ -127,7 +127,7 @@ void File64::File64Imp::commit()
     // a network file system) surface here or nowhere.
     errno = 0;
     if (driver_->commit(handle_) < 0)
-        failWithReason(QV::util::errors::Write, errno);
+        failWithReason(errors::Write, errno);
 }
 
 void File64::File64Imp::checkUnchanged() const
@@ -136,7 +136,7 @@ void File64::File64Imp::checkUnchanged() const
         return;
     const std::string change = changeSinceOpen(*identity_, size_, path_);
     if (!change.empty())
-        throw Error(failureText(QV::util::errors::Write, path_, change));
+        throw Error(failureText(errors::Write, path_, change));
 }
 
 void File64::File64Imp::failWithReason(const char* text, int errnum)
