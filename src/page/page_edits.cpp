@@ -8,6 +8,7 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <cstring>
@@ -89,6 +90,9 @@ void TPageForm::CommitEdits()
 {
     if (Edits.hasEdits()) {
         auto& imp = File.imp();
+        // On any failure the edits stay pending, so a later commit writes them
+        // again; a half filled window must not reach the disk on its own.
+        auto dropHalfWritten = qScopeGuard([&imp] { imp.discardWindow(); });
         try {
             // Every window that takes edits is read from the file during this
             // commit: a window read earlier may predate another page's commit
@@ -101,17 +105,12 @@ void TPageForm::CommitEdits()
                 (File.begin() + offset).writeByte(value);
             imp.commit();
         } catch (const QV::util::Error& e) {
-            // The edits stay pending, so a later commit writes them again; a
-            // half filled window must not reach the disk on its own.
-            imp.discardWindow();
             // With several pages saved at once, say which file failed.
             if (!std::strchr(e.what(), '\n'))
                 throw QV::util::Error(QV::util::failureText(e.what(), Path, QV::util::systemReason(imp.lastErrno())));
             throw;
-        } catch (...) {
-            imp.discardWindow();
-            throw;
         }
+        dropHalfWritten.dismiss();
         // The bytes are on storage now: they are no longer pending, whatever
         // the reopen below says.
         Edits.clearEdits();
